@@ -1,0 +1,84 @@
+// ZORPDEMO: the demo's start-up, part cycle, key reactions, the three visual parts,
+// the random sample mix and the shutdown. All state is module-level and made once.
+#pragma once
+#include <cstdint>
+
+#include "image/RASTER.h"
+
+struct FONT;
+struct IMG;
+struct SCROLL;
+struct SDLDPY;
+struct SDLKBD;
+struct SDLSND;
+struct SMP;
+
+struct BALL {
+    int x, y;    // top-left corner on the screen
+    int w, h;    // size of the image
+    int dx, dy;  // speed; size 1..4, only the sign changes
+    IMG *image;  // owned
+};
+
+constexpr int screenWidth = 320;
+constexpr int screenHeight = 240;
+constexpr int ballCount = 16;
+constexpr int scaledBallCount = 64;
+constexpr int bankCount = 25;
+constexpr int slotCount = 7;
+constexpr int mixLength = 44100;
+constexpr int colourCount = 240;
+constexpr int scrollTextLength = 1711;
+
+extern SDLDPY *display;
+extern IMG *screenImage;
+extern SDLKBD *keyboard;
+extern SDLSND *audio;
+extern FONT *font;
+extern IMG *logo;
+extern IMG *cylinderLogo;
+extern IMG *strip;
+extern SCROLL *scroller;
+extern const char scrollText[scrollTextLength + 1];
+extern RASTER colourBars;
+extern BALL balls[ballCount];
+extern IMG *scaledBalls[scaledBallCount];
+extern SMP *bank[bankCount];
+extern SMP *slots[slotCount];
+extern SMP *mix;
+extern int8_t request;   // 0 play on, 1 quit, 2 next part
+extern uint8_t ballsOn;
+extern int waveXPhase, waveYPhase, waveSizePhase;
+
+// Start-up and shutdown. DemoStart returns false (after one line on standard error)
+// when the display cannot be opened or a sample cannot be read.
+bool DemoStart();
+void DemoStop();
+int DemoRun();                  // the part cycle until a quit key
+void DemoOnKey(int8_t key);
+void DemoStirColours();
+void DemoFadeOut();
+void DemoError();               // silent: the diagnostics switch is off
+void DemoFrameTail();           // key of the frame; the caller then tests request
+
+// Ball swarm
+void BallsPlace();
+void DemoPartBalls();
+void BallsShuffle();
+void BallsSortStep();
+void BallsMove();
+bool BallsOverlap(const BALL *a, const BALL *b);
+
+// Ball wave
+void WaveMakeScaledBalls();
+void DemoPartWave();
+void WaveDrawBalls();
+
+// Logo and oscilloscope
+void DemoPartScope();
+void ScopeDraw(SMP *sample);
+
+// Random sample mix
+bool SoundStart();
+void SoundTick();
+void SoundTrigger();

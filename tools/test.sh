@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: the unit and end-to-end tests, the same
+# under AddressSanitizer and UndefinedBehaviorSanitizer, and the audio tests under
+# ThreadSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/setup.sh
+jobs=$(nproc)
+
+step() { echo; echo "=== $*"; }
+
+step "build with warnings as errors"
+cmake -S . -B build -DZORP_WERROR=ON >/dev/null
+cmake --build build -j"$jobs"
+
+step "address and undefined-behaviour sanitizer build"
+cmake -S . -B build-asan -DZORP_WERROR=ON -DZORP_SANITIZE=address,undefined >/dev/null
+cmake --build build-asan -j"$jobs"
+(cd build-asan && ctest --output-on-failure -j"$jobs" -LE x11)
+(cd build-asan && ctest --output-on-failure -L x11 -LE e2e)
+
+step "thread sanitizer build of the audio tests"
+cmake -S . -B build-tsan -DZORP_WERROR=ON -DZORP_SANITIZE=thread >/dev/null
+cmake --build build-tsan -j"$jobs" --target tests_audio
+(cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j"$jobs" -L audio -LE x11)
+
+step "tests"
+(cd build && ctest --output-on-failure -j"$jobs" -LE x11)
+(cd build && ctest --output-on-failure -L x11)
