@@ -1,1 +1,445 @@
+// The demo: start-up, the endless cycle of the ball swarm, the ball wave and the
+// logo with its oscilloscope, the key reactions, the random sample mix and the
+// shutdown with its fade to black. All state is made once at start-up.
 #include "demo/ZORPDEMO.h"
+
+#include <SDL.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "audio/SAM.h"
+#include "audio/SDLSND.h"
+#include "audio/SMP.h"
+#include "base/ARR.h"
+#include "base/shared.h"
+#include "image/IMG.h"
+#include "platform/SDLDPY.h"
+#include "platform/SDLKBD.h"
+#include "text/FONT.h"
+#include "text/SCROLL.h"
+
+
+namespace {
+
+constexpr const char *moduleName = "ZORPDEMO";
+constexpr const char *moduleVersion = "20090624";
+constexpr bool diagnostics = false;
+
+constexpr int ballFrames = 750;
+constexpr int waveFrames = 1500;
+constexpr int scopeFrames = 251;
+constexpr int fadeFrames = 64;
+constexpr int queueDepth = 8;
+constexpr int triggerTries = 1024;
+
+// Ball images by index: letters a to p.
+constexpr const char *ballFiles[ballCount] = {
+    "gfx/3Dball-a.ppm", "gfx/3Dball-b.ppm", "gfx/3Dball-c.ppm", "gfx/3Dball-d.ppm",
+    "gfx/3Dball-e.ppm", "gfx/3Dball-f.ppm", "gfx/3Dball-g.ppm", "gfx/3Dball-h.ppm",
+    "gfx/3Dball-i.ppm", "gfx/3Dball-j.ppm", "gfx/3Dball-k.ppm", "gfx/3Dball-l.ppm",
+    "gfx/3Dball-m.ppm", "gfx/3Dball-n.ppm", "gfx/3Dball-o.ppm", "gfx/3Dball-p.ppm"};
+
+// What each key does: the byte from the keyboard, and its effect.
+enum class KeyEffect { quit, nextPart, toggleBalls, scrollSpeed };
+struct KeyReaction {
+    int8_t key;
+    KeyEffect effect;
+    int speed;
+};
+constexpr KeyReaction keyTable[] = {
+    {27, KeyEffect::quit, 0},        {'q', KeyEffect::quit, 0},        {'Q', KeyEffect::quit, 0},
+    {' ', KeyEffect::nextPart, 0},   {'3', KeyEffect::toggleBalls, 0}, {'6', KeyEffect::toggleBalls, 0},
+    {'7', KeyEffect::toggleBalls, 0}, {'u', KeyEffect::scrollSpeed, 0}, {'i', KeyEffect::scrollSpeed, 1},
+    {'o', KeyEffect::scrollSpeed, 2}, {'p', KeyEffect::scrollSpeed, 4},
+};
+
+uint32_t colourBarsStore[colourCount];
+
+void swapBalls(int a, int b) {
+    BALL kept = balls[a];
+    balls[a] = balls[b];
+    balls[b] = kept;
+}
+
+// Moves one coordinate by its speed and turns it back at the edges 0 and limit.
+void bounce(int &position, int &speed, int size, int limit) {
+    position += speed;
+    if (position < 0) {
+        position = 0;
+        speed = -speed;
+    } else if (position + size > limit) {
+        position = limit - size;
+        speed = -speed;
+    }
+}
+
+// The end of every frame: the key of the frame is acted on once and cleared.
+bool frameEnds() {
+    DemoFrameTail();
+    return request != 0;
+}
+
+void showScreen() { SDLDPYShowIMG(display, screenImage); }
+
+int queuedEntries() {
+    SDL_LockAudio();
+    const int entries = audio->queue ? static_cast<int>(audio->queue->size) : 0;
+    SDL_UnlockAudio();
+    return entries;
+}
+
+}  // namespace
+
+SDLDPY *display;
+IMG *screenImage;
+SDLKBD *keyboard;
+SDLSND *audio;
+FONT *font;
+IMG *logo;
+IMG *cylinderLogo;
+IMG *strip;
+SCROLL *scroller;
+RASTER colourBars = {colourCount, 0, colourBarsStore};
+BALL balls[ballCount];
+IMG *scaledBalls[scaledBallCount];
+SMP *bank[bankCount];
+SMP *slots[slotCount];
+SMP *mix;
+int8_t request;
+uint8_t ballsOn = 1;
+int waveXPhase = 0;
+int waveYPhase = 233;
+int waveSizePhase = 233;
+
+const char scrollText[scrollTextLength + 1] =
+    "                "
+    "                "
+    "                "
+    "                "
+    "                "
+    "                "
+    "ZORP DEMO #9999   2026-12-12   "
+    "KEYS: SPACE NEXT PART - ESC OR Q QUIT - 3 6 7 BALLS ON/OFF - U I O P SCROLL SPEED 0 1 2 4   "
+    "WELCOME TO ZORP DEMO #9999, A LITTLE SHOW OF BALLS, BARS AND BEATS IN 32"
+    "0 BY 240 PIXELS!   EVERYTHING YOU SEE AND HEAR IS MADE HERE: THE FONT, T"
+    "HE LOGOS, THE SIXTEEN BALLS AND THE 25 SAMPLES COME OUT OF OUR OWN GENER"
+    "ATOR, AND THE MUSIC IS MIXED AT RANDOM WHILE YOU WATCH.   \tTHE BALLS UP "
+    "THERE ARE THIS VERY TEXT, READ AS A BITMAP AND REDRAWN ONE BALL PER LIT "
+    "PIXEL, BENT BY THREE SINE WAVES...   NO FRAME TIMER, NO MERCY: EVERY PAR"
+    "T LASTS A FIXED NUMBER OF FRAMES, SO A FAST MACHINE GETS A FAST SHOW.   "
+    "\tTECH CORNER: 240 COLOURS, ONE NEW RANDOM COLOUR PER FRAME, BLURRED WITH"
+    " RADIUS 2; 63 PRE-SCALED BALLS FROM 2 TO 126 PIXELS; A ONE-SECOND MIX OF"
+    " UP TO 7 SAMPLES PLUS AN ECHO, DIVIDED BY 8 AND QUEUED 8 DEEP AT 44100 H"
+    "Z.   THE STACKING ORDER OF THE BALL SWARM IS STIRRED EVERY FRAME, BUT TW"
+    "O BALLS THAT OVERLAP NEVER SWAP.   HINT: PRESS U TO FREEZE THIS LINE AND"
+    " WATCH THE WAVES ROLL ON; PRESS P TO MAKE IT RUN FOUR TIMES AS FAST.   \t"
+    "IN THE THIRD PART THE BRIGHT LINE IS THE SOUND ITSELF: 320 VALUES OF THE"
+    " MIX FROM THE POINT BEING PLAYED, DRAWN OVER A SCREEN THAT LOSES 8 STEPS"
+    " OF LIGHT EVERY FRAME, SO LOGO AND WAVE LEAVE GLOWING TRAILS.   SPECIAL "
+    "THANKS TO THE SINE TABLE, WHOSE TEN ODD ENTRIES KEEP THE WAVES HONEST, A"
+    "ND TO BLACK, OUR FAVOURITE TRANSPARENT COLOUR.   \tGREETINGS GO OUT TO EV"
+    "ERYONE WHO STILL COUNTS CYCLES, PAINTS PIXELS BY HAND AND LOOPS ONE SECO"
+    "ND OF SOUND FOREVER.   \tCODE, PIXELS AND NOISE (C) 2026 THE ZORP CREW.  "
+    " THAT'S ALL, FOLKS... THE TEXT WRAPS AROUND NOW!    ";
+
+void DemoError() {
+    if (diagnostics) std::printf("%s Error.\n", moduleName);
+}
+
+int DemoStart() {
+    (void)moduleVersion;
+    display = SDLDPYNew();
+    SDLDPYSetMode(display, screenWidth, screenHeight);
+    if (!display || !SDL_GetVideoSurface()) {
+        std::fprintf(stderr, "zorpdemo: cannot open a %dx%d display: %s\n", screenWidth, screenHeight,
+                     SDL_GetError());
+        DemoRelease();
+        return 2;
+    }
+    screenImage = IMGNew();
+    IMGResize(screenImage, display->width, display->height);
+    keyboard = SDLKBDNew();
+    audio = SDLSNDNew();
+    if (!audio) std::fprintf(stderr, "zorpdemo: no audio device, going on without sound: %s\n", SDL_GetError());
+
+    font = FONTNew();
+    font->width = 8;
+    font->height = 8;
+    font->image = IMGLoad("gfx/font8.pbm");
+    logo = IMGLoad("gfx/ZORP.pbm");
+    cylinderLogo = IMGLoad("gfx/ZORPCYLI.ppm");
+    strip = IMGNew();
+    IMGResize(strip, screenWidth, 8);
+    scroller = SCROLLNew();
+    SCROLLSetup(scroller, scrollText, font, strip);
+
+    if (!SoundStart()) return -1;
+    BallsPlace();
+    WaveMakeScaledBalls();
+    return 0;
+}
+
+int DemoRun() {
+    constexpr void (*parts[])() = {DemoPartBalls, DemoPartWave, DemoPartScope};
+    for (;;) {
+        for (auto part : parts) {
+            part();
+            if (request & 1) return 1;
+            request = 0;
+        }
+    }
+}
+
+void DemoFrameTail() {
+    SDLKBDGetKey(keyboard);
+    if (!keyboard) return;
+    DemoOnKey(static_cast<int8_t>(keyboard->key[0]));
+    keyboard->key[0] = 0;
+}
+
+void DemoOnKey(int8_t key) {
+    for (const KeyReaction &reaction : keyTable) {
+        if (reaction.key != key) continue;
+        switch (reaction.effect) {
+            case KeyEffect::quit: request = 1; break;
+            case KeyEffect::nextPart: request = 2; break;
+            case KeyEffect::toggleBalls: ballsOn = !ballsOn; break;
+            case KeyEffect::scrollSpeed:
+                if (scroller) scroller->speed = reaction.speed;
+                break;
+        }
+        return;
+    }
+}
+
+void DemoStirColours() {
+    const int index = zorp::rand() % colourBars.size;
+    const uint32_t r1 = zorp::rand();
+    const uint32_t r2 = zorp::rand();
+    const uint32_t r3 = zorp::rand();
+    colourBars.colours[index] = r1 ^ (r2 << 8) ^ (r3 << 16);
+    RASTERBlur(&colourBars, 2);
+}
+
+void DemoFadeOut() {
+    for (int frame = 0; frame < fadeFrames; frame++) {
+        IMGDarken(screenImage, 4);
+        showScreen();
+    }
+}
+
+void DemoStop() {
+    DemoFadeOut();
+    DemoRelease();
+}
+
+void DemoRelease() {
+    if (font) FONTFree(&font);
+    for (int index = ballCount - 1; index >= 0; index--) {
+        if (balls[index].image) IMGFree(&balls[index].image);
+    }
+    if (screenImage) IMGFree(&screenImage);
+    if (scroller) SCROLLFree(&scroller);
+    if (keyboard) SDLKBDFree(&keyboard);
+    if (display) SDLDPYFree(&display);
+    if (audio) SDLSNDFree(&audio);
+}
+
+// ---- Ball swarm ----
+
+void BallsPlace() {
+    for (int index = ballCount - 1; index >= 0; index--) {
+        BALL &ball = balls[index];
+        ball.image = IMGLoad(ballFiles[index]);
+        ball.w = ball.image->width;
+        ball.h = ball.image->height;
+        // The start position is drawn modulo the free room, which must be at least 1.
+        if (ball.w >= screenWidth || ball.h >= screenHeight) IMGError();
+        ball.x = zorp::rand() % (screenWidth - ball.w);
+        ball.y = zorp::rand() % (screenHeight - ball.h);
+        ball.dx = (zorp::rand() & 3) + 1;
+        ball.dy = (zorp::rand() & 3) + 1;
+    }
+}
+
+bool BallsOverlap(const BALL *a, const BALL *b) {
+    if (!a || !b) {
+        DemoError();
+        return false;
+    }
+    return a->x < b->x + b->w && b->x < a->x + a->w && a->y < b->y + b->h && b->y < a->y + a->h;
+}
+
+void BallsShuffle() {
+    for (int round = 0; round < 33; round++) {
+        const int p = zorp::rand() % ballCount;
+        const int q = zorp::rand() % ballCount;
+        swapBalls(p, q);
+    }
+}
+
+void BallsSortStep() {
+    for (int round = 0; round < 17; round++) {
+        const int a = zorp::rand() % (ballCount - 1);
+        if (!BallsOverlap(&balls[a], &balls[a + 1])) swapBalls(a, a + 1);
+    }
+}
+
+void BallsMove() {
+    if (!ballsOn) return;
+    for (int index = ballCount - 1; index >= 0; index--) {
+        BALL &ball = balls[index];
+        bounce(ball.x, ball.dx, ball.w, screenWidth);
+        bounce(ball.y, ball.dy, ball.h, screenHeight);
+        IMGBlit(ball.image, screenImage, 0, 0, ball.x, ball.y, ball.w, ball.h);
+    }
+}
+
+void DemoPartBalls() {
+    BallsShuffle();
+    for (int frame = 0; frame < ballFrames; frame++) {
+        DemoStirColours();
+        RASTERDrawColumns(&colourBars, screenImage);
+        BallsSortStep();
+        BallsMove();
+        showScreen();
+        SoundTick();
+        if (frameEnds()) return;
+    }
+}
+
+// ---- Ball wave ----
+
+namespace {
+struct WaveLayout {
+    int stripW, stripH, colStep, rowStep, sizeAmp;
+};
+WaveLayout waveLayout;
+}  // namespace
+
+void WaveMakeScaledBalls() {
+    IMG *base = balls[zorp::rand() % ballCount].image;
+    for (int size = scaledBallCount - 1; size >= 1; size--) scaledBalls[size] = IMGScale(base, 2 * size, 2 * size);
+}
+
+void WaveDrawBalls() {
+    const WaveLayout &layout = waveLayout;
+    const int16_t *sine = zorp::sineTable;
+    constexpr int mask = zorp::sineTableLength - 1;
+    for (int row = 0; row < layout.stripH; row++) {
+        const uint32_t *stripRow = strip->pixels + row * strip->width;
+        const int y = ((sine[(waveYPhase + 47 * row) & mask] * 8) >> 15) + row * layout.rowStep + 16;
+        for (int column = 0; column < layout.stripW; column++) {
+            if (stripRow[column] == 0) continue;
+            const int x = ((sine[(waveXPhase + 51 * column) & mask] * 8) >> 15) + column * layout.colStep;
+            const int size = ((sine[(waveSizePhase + 47 * (row + column)) & mask] * layout.sizeAmp) >> 16) +
+                             screenWidth / 160 + layout.sizeAmp;
+            if (size < 1 || size >= scaledBallCount) continue;
+            IMG *ball = scaledBalls[size];
+            IMGBlit(ball, screenImage, 0, 0, x, y, ball->width, ball->height);
+        }
+    }
+}
+
+void DemoPartWave() {
+    waveLayout.stripW = scroller->width;
+    waveLayout.stripH = scroller->height;
+    // The strip is only read where it has pixels.
+    if (waveLayout.stripW > strip->width) waveLayout.stripW = strip->width;
+    if (waveLayout.stripH > strip->height) waveLayout.stripH = strip->height;
+    waveLayout.colStep = screenWidth * 3 / 80;
+    waveLayout.rowStep = (screenHeight - cylinderLogo->height - scroller->height) / 8;
+    waveLayout.sizeAmp = screenWidth / 40;
+    for (int frame = 0; frame < waveFrames; frame++) {
+        DemoStirColours();
+        RASTERDrawRows(&colourBars, screenImage);
+        RASTERStep(&colourBars);
+        IMGClear(strip);
+        SCROLLDraw(scroller);
+        SCROLLStep(scroller);
+        IMGBlit(strip, screenImage, 0, 0, 0, 0, scroller->width, scroller->height);
+        WaveDrawBalls();
+        waveXPhase = (waveXPhase + 8) % zorp::sineTableLength;
+        waveYPhase = (waveYPhase + 7) % zorp::sineTableLength;
+        waveSizePhase = (waveSizePhase + 7) % zorp::sineTableLength;
+        IMGBlend(cylinderLogo, screenImage, (screenWidth - cylinderLogo->width) / 2,
+                 screenHeight - cylinderLogo->height);
+        showScreen();
+        SoundTick();
+        if (frameEnds()) return;
+    }
+}
+
+// ---- Logo and oscilloscope ----
+
+void ScopeDraw(SMP *sample) {
+    if (!sample || sample->size <= 0) {
+        IMGSetPixel(screenImage, screenWidth / 2, screenHeight / 2, 0x00FF00);
+        return;
+    }
+    const uint32_t colour = (static_cast<uint32_t>(zorp::rand()) & 0xFFFFFF) | 0x808080;
+    const int position = SDLSNDPlayPosition(audio);
+    for (int x = 0; x < screenWidth; x++) {
+        const int value = sample->data[static_cast<unsigned>(x + position) % static_cast<unsigned>(sample->size)] >> 4;
+        IMGSetPixel(screenImage, x, screenHeight / 2 + value, colour);
+    }
+}
+
+void DemoPartScope() {
+    for (int frame = scopeFrames - 1; frame >= 0; frame--) {
+        SoundTick();
+        const int y = zorp::rand() % 32 + 16;
+        const int x = (screenWidth - logo->width) / 2 + zorp::rand() % 32 - 16;
+        IMGBlend(logo, screenImage, x, y);
+        IMGDarken(screenImage, 8);
+        showScreen();
+        ScopeDraw(mix);
+        if (frameEnds()) return;
+    }
+}
+
+// ---- Random sample mix ----
+
+bool SoundStart() {
+    mix = SMPNew();
+    SMPSetSize(mix, mixLength);
+    for (int index = bankCount - 1; index >= 0; index--) {
+        char name[32];
+        std::snprintf(name, sizeof name, "snd/sample-%d.wav", index);
+        SAM *sam = SAMNew();
+        sam->name = static_cast<char *>(std::calloc(std::strlen(name) + 1, 1));
+        if (sam->name) std::memcpy(sam->name, name, std::strlen(name));
+        const bool read = sam->name && SAMRead(sam);
+        SMP *sample = sam->smp;
+        sam->smp = nullptr;  // the bank keeps the sample; the file record goes
+        SAMFree(&sam);
+        if (!read || !sample) {
+            std::fprintf(stderr, "zorpdemo: cannot read the sample %s\n", name);
+            return false;
+        }
+        bank[index] = sample;
+        SMPSetSize(sample, (sample->size / mixLength + 1) * mixLength);
+    }
+    for (int attempt = 0; attempt < triggerTries; attempt++) SoundTrigger();
+    return true;
+}
+
+void SoundTrigger() {
+    if (zorp::rand() % 1023 != 0) return;
+    const int sample = zorp::rand() % bankCount;
+    const int slot = zorp::rand() % slotCount;
+    slots[slot] = bank[sample];
+    if (audio) SDL_LockAudio();
+    for (int index = slotCount - 1; index >= 0; index--) SMPAdd(mix, slots[index]);
+    SMPShiftRight(mix, 3);
+    if (audio) SDL_UnlockAudio();
+}
+
+void SoundTick() {
+    SoundTrigger();
+    if (!audio) return;
+    if (queuedEntries() < queueDepth) SDLSNDPlaySMP(audio, mix);
+}

@@ -50,10 +50,11 @@ extern int8_t request;   // 0 play on, 1 quit, 2 next part
 extern uint8_t ballsOn;
 extern int waveXPhase, waveYPhase, waveSizePhase;
 
-// Start-up and shutdown. DemoStart returns false (after one line on standard error)
-// when the display cannot be opened or a sample cannot be read.
-bool DemoStart();
-void DemoStop();
+// Start-up and shutdown. DemoStart returns 0, or the exit status to stop with after
+// one line on standard error (no display: 2; a sample that cannot be read: -1).
+int DemoStart();
+void DemoStop();                // the fade to black, then DemoRelease
+void DemoRelease();             // releases, in shutdown order, what start-up made and shutdown frees
 int DemoRun();                  // the part cycle until a quit key
 void DemoOnKey(int8_t key);
 void DemoStirColours();
