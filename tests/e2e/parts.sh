@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Space moves to the next part, through all three and back to the balls; 3 hides and
+# shows the balls; q during each part ends the demo with status 1.
+set -euo pipefail
+source "$(dirname "$0")/common.bash" "$1"
+start_xvfb
+
+next_of() { case $1 in balls) echo wave ;; wave) echo scope ;; scope) echo balls ;; *) echo none ;; esac; }
+
+# Presses a key while the demo is frozen, lets it run a few frames, freezes it again.
+press() {
+  xdotool keydown "$1"
+  step_frames 0.03
+  xdotool keyup "$1"
+}
+
+# goto_part NAME: presses space until the frozen demo shows that part.
+goto_part() {
+  local current
+  for _ in 1 2 3 4 5 6; do
+    read -r current _ < <(part)
+    [ "$current" = "$1" ] && return 0
+    press space
+  done
+  fail "could not reach the $1 part"
+}
+
+start_demo
+sleep 1
+freeze
+
+# Space: each press must bring the next part. A part may also end by itself in the
+# few frames the demo runs, so a mismatch is tried again a few times.
+for round in 1 2 3 4; do
+  moved=no
+  for attempt in 1 2 3 4 5; do
+    read -r before _ < <(part)
+    press space
+    read -r after _ < <(part)
+    if [ "$after" = "$(next_of "$before")" ]; then moved=yes; break; fi
+    echo "retry: $before -> $after" >&2
+  done
+  [ "$moved" = yes ] || fail "space did not move from $before to the next part"
+  echo "ok: space moves $before -> $after"
+done
+
+# 3 hides the balls (every column one colour) and 3 shows them again. The switch
+# lives across parts, so it is checked whenever the ball part is next on screen.
+press 3
+goto_part balls
+read -r current uniform < <(part)
+[ "$uniform" -eq 320 ] || fail "3 did not hide the balls ($uniform columns of one colour)"
+echo "ok: 3 hides the balls"
+press 3
+goto_part balls
+read -r current uniform < <(part)
+[ "$uniform" -lt 320 ] || fail "3 did not show the balls again"
+echo "ok: 3 shows the balls"
+thaw
+xdotool key q
+wait_exit 1
+
+# q ends the demo during each part.
+for target in balls wave scope; do
+  start_demo
+  sleep 0.5
+  freeze
+  goto_part "$target"
+  xdotool keydown q
+  thaw
+  wait_exit 1
+  xdotool keyup q
+  echo "ok: q during $target ends with status 1"
+done
