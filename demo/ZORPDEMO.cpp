@@ -82,7 +82,7 @@ bool frameEnds() {
     return request != 0;
 }
 
-void showScreen() { SDLDPYShowIMG(display, screenImage); }
+void showScreen() { DemoPresent(display, screenImage); }
 
 int queuedEntries() {
     SDL_LockAudio();
@@ -109,6 +109,7 @@ SMP *bank[bankCount];
 SMP *slots[slotCount];
 SMP *mix;
 int8_t request;
+void (*DemoPresent)(SDLDPY *, IMG *) = SDLDPYShowIMG;
 uint8_t ballsOn = 1;
 int waveXPhase = 0;
 int waveYPhase = 233;

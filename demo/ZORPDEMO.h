@@ -49,6 +49,9 @@ extern SMP *mix;
 extern int8_t request;   // 0 play on, 1 quit, 2 next part
 extern uint8_t ballsOn;
 extern int waveXPhase, waveYPhase, waveSizePhase;
+// Shows the finished screen image each frame: SDLDPYShowIMG. A test build may put an
+// observer here that records each presented frame.
+extern void (*DemoPresent)(SDLDPY *, IMG *);
 
 // Start-up and shutdown. DemoStart returns 0, or the exit status to stop with after
 // one line on standard error (no display: 2; a sample that cannot be read: -1).
