@@ -19,11 +19,12 @@ struct SCROLL {
     CURSOR *cursor;   // index of the first visible character; owned
     FONT *font;       // not owned once set up
     IMG *image;       // the strip; not owned
+    FONT *defaultFont; // the font SCROLLNew made; owned until SCROLLSetup releases it
 };
 
 SCROLL *SCROLLNew();                       // default text, default font, speed 1; null on failure
 void SCROLLFree(SCROLL **s);               // releases the cursor (and the default font) and the record
-void SCROLLSetup(SCROLL *s, const char *text, FONT *font, IMG *image);
+void SCROLLSetup(SCROLL *s, const char *text, FONT *font, IMG *image);  // refuses an empty text or cell
 void SCROLLDraw(SCROLL *s);                // visible characters into the strip; position unchanged
 void SCROLLStep(SCROLL *s);                // advances by speed pixels
 void SCROLLError();                        // silent hook
