@@ -127,12 +127,333 @@ bool IMGEqual(IMG *a, IMG *b) {
 
 // ---------------------------------------------------------------- Part 3.2
 
-char *IMGToASCII(IMG *) { IMGError(); }
-IMG *IMGFromASCII(const char *) { IMGError(); }
-IMG *IMGLoad(const char *) { IMGError(); }
-IMG *IMGFromPNM(const unsigned char *) { IMGError(); }
-IMG *IMGFromPNM(const unsigned char *, size_t) { IMGError(); }
-bool IMGSavePPM(IMG *, const char *) { IMGError(); }
+namespace {
+
+// Frees a half-built image when a reader leaves early, for an error handler that
+// returns by throwing (the default handler ends the process and needs none of this).
+struct ImageGuard {
+    IMG *img;
+    ~ImageGuard() {
+        if (img) {
+            std::free(img->pixels);
+            std::free(img);
+        }
+    }
+    IMG *release() {
+        IMG *p = img;
+        img = nullptr;
+        return p;
+    }
+};
+
+struct FileGuard {
+    FILE *f;
+    ~FileGuard() {
+        if (f) std::fclose(f);
+    }
+};
+
+// A new all-0 image of w x h; the size is checked before anything is allocated.
+IMG *newImage(long long w, long long h) {
+    pixelCount(w, h);
+    IMG *img = IMGNew();
+    IMGResize(img, int(w), int(h));
+    return img;
+}
+
+// The two sources of the PNM tokenizer. peek(text) gives the current byte, or -1 at
+// the end of the input; advance() moves past it. `text` tells whether the byte is read
+// as text (header and ASCII pixel numbers) or as binary pixel data.
+
+// A file, through the buffered stream, one byte of look-ahead.
+struct FileSource {
+    FILE *f;
+    int cur = -2;  // -2: nothing looked at yet; -1: end of file
+    int peek(bool) {
+        if (cur == -2) {
+            int c = std::getc(f);
+            cur = c == EOF ? -1 : c;
+        }
+        return cur;
+    }
+    void advance() {
+        if (cur != -1) cur = -2;
+    }
+};
+
+// A byte buffer. With an end pointer it ends there for text and binary alike;
+// without one (the one-argument IMGFromPNM) text ends at the first NUL byte and
+// binary data is read by count, trusting the caller.
+struct MemorySource {
+    const unsigned char *p;
+    const unsigned char *end;  // null: unbounded
+    int peek(bool text) {
+        if (end ? p >= end : text && *p == 0) return -1;
+        return *p;
+    }
+    void advance() { p++; }
+};
+
+// The one place where the end of the input is tested: a byte that must be there.
+template <class Source>
+int need(Source &src, bool text) {
+    int c = src.peek(text);
+    if (c < 0) IMGError();  // truncated input
+    return c;
+}
+
+bool isDigit(int c) { return c >= '0' && c <= '9'; }
+
+// Accumulates the decimal digits at the current position (none gives 0), stopping
+// at the first non-digit or the end of the input. The value saturates at 2^32 - 1,
+// so that an endless run of digits cannot wrap round to a small size.
+template <class Source>
+uint32_t digits(Source &src) {
+    uint64_t value = 0;
+    for (int c; isDigit(c = src.peek(true)); src.advance())
+        value = std::min<uint64_t>(value * 10 + uint64_t(c - '0'), UINT32_MAX);
+    return uint32_t(value);
+}
+
+// A pixel number: skip bytes up to a digit (the input must hold one), accumulate the
+// digits and consume the terminating byte if there is one.
+template <class Source>
+uint32_t pixelNumber(Source &src) {
+    while (!isDigit(need(src, true))) src.advance();
+    uint32_t value = digits(src);
+    if (src.peek(true) >= 0) src.advance();
+    return value;
+}
+
+// How IMGLoad and IMGFromPNM differ (Part 3.2).
+struct PNMRules {
+    bool consumeTerminator;  // a header number's terminator (or a non-digit token) is consumed
+    bool skipOneAfterHeader; // exactly one byte is skipped after the header
+    bool padBitmapWidth;     // P4 width rounded up to a multiple of 8
+    bool bitmapDigits;       // P1 pixels are single digit characters
+};
+const PNMRules LOAD_RULES{true, false, false, false};
+const PNMRules MEMORY_RULES{false, true, true, true};
+
+template <class Source>
+IMG *readPNM(Source &src, const PNMRules &rules) {
+    bool magic = false, haveWidth = false, haveHeight = false, haveMaxval = false;
+    int type = 0;
+    long long width = 0, height = 0;
+    while (!(magic && haveWidth && haveHeight && haveMaxval)) {
+        int c;
+        while ((c = need(src, true)) < '!' || c > '~') src.advance();
+        if (c == 'P' && !magic) {
+            src.advance();
+            int digit = need(src, true);
+            src.advance();
+            if (digit < '1' || digit > '6') IMGError();
+            type = digit - '0';
+            magic = true;
+            if (type == 1 || type == 4) haveMaxval = true;
+        } else if (c == '#') {
+            do src.advance();
+            while (need(src, true) != '\n');
+            src.advance();
+        } else {
+            if (!isDigit(c) && !rules.consumeTerminator && haveWidth && haveHeight && haveMaxval)
+                IMGError();  // a token that is never consumed, before any magic: it would loop for ever
+            long long value = digits(src);
+            if (rules.consumeTerminator && src.peek(true) >= 0) src.advance();
+            if (!haveWidth) {
+                width = value;
+                haveWidth = true;
+            } else if (!haveHeight) {
+                height = value;
+                haveHeight = true;
+            } else {
+                haveMaxval = true;  // read and ignored
+            }
+        }
+        if (rules.padBitmapWidth && type == 4 && haveWidth) width = (width + 7) / 8 * 8;
+    }
+    if (rules.skipOneAfterHeader) {
+        need(src, true);
+        src.advance();
+    }
+    if (width == 0 || height == 0) IMGError();
+    ImageGuard guard{newImage(width, height)};
+    uint32_t *pixels = guard.img->pixels;
+    const size_t n = size_t(width) * size_t(height);
+    switch (type) {
+    case 1:
+        for (size_t i = 0; i < n; i++) {
+            if (rules.bitmapDigits) {
+                int c;
+                while (!isDigit(c = need(src, true))) src.advance();
+                src.advance();
+                pixels[i] = c != '0' ? 0xFFFFFFu : 0;
+            } else {
+                pixels[i] = pixelNumber(src) ? 0xFFFFFFu : 0;
+            }
+        }
+        break;
+    case 2:
+        for (size_t i = 0; i < n; i++) pixels[i] = pixelNumber(src) * 0x010101u;
+        break;
+    case 3:
+        for (size_t i = 0; i < n; i++) {
+            uint32_t r = pixelNumber(src), g = pixelNumber(src), b = pixelNumber(src);
+            pixels[i] = r << 16 | g << 8 | b;
+        }
+        break;
+    case 4: {
+        // With a padded width (IMGFromPNM) every row starts at a multiple of 8 anyway,
+        // so taking a byte at each row start and every 8 columns fits both readers.
+        int byte = 0;
+        for (size_t i = 0, x = 0; i < n; i++) {
+            if (x % 8 == 0) {
+                byte = need(src, false);
+                src.advance();
+            }
+            pixels[i] = byte >> (7 - x % 8) & 1 ? 0xFFFFFFu : 0;
+            if (++x == size_t(width)) x = 0;
+        }
+        break;
+    }
+    case 5:
+        for (size_t i = 0; i < n; i++) {
+            uint32_t g = uint32_t(need(src, false));
+            src.advance();
+            pixels[i] = g * 0x010101u;
+        }
+        break;
+    case 6:
+        for (size_t i = 0; i < n; i++) {
+            uint32_t rgb = 0;
+            for (int k = 0; k < 3; k++) {
+                rgb = rgb << 8 | uint32_t(need(src, false));
+                src.advance();
+            }
+            pixels[i] = rgb;
+        }
+        break;
+    }
+    return guard.release();
+}
+
+}  // namespace
+
+IMG *IMGLoad(const char *path) {
+    if (!path) IMGError();
+    FileGuard file{std::fopen(path, "rb")};
+    if (!file.f) IMGError();
+    FileSource src{file.f};
+    return readPNM(src, LOAD_RULES);
+}
+
+IMG *IMGFromPNM(const unsigned char *data) {
+    if (!data) IMGError();
+    MemorySource src{data, nullptr};
+    return readPNM(src, MEMORY_RULES);
+}
+
+IMG *IMGFromPNM(const unsigned char *data, size_t size) {
+    if (!data) IMGError();
+    MemorySource src{data, data + size};
+    return readPNM(src, MEMORY_RULES);
+}
+
+bool IMGSavePPM(IMG *img, const char *path) {
+    check(img);
+    if (!path || img->width == 0 || img->height == 0) IMGError();
+    FileGuard file{std::fopen(path, "wb")};
+    if (!file.f) IMGError();
+    bool ok = std::fprintf(file.f,
+                           "P6\n%d %d\n"
+                           "# Written by the zorpdemo image module IMG,\n"
+                           "# 20081111,\n"
+                           "# Copyright (c) the zorpdemo authors\n"
+                           "255\n",
+                           img->width, img->height) > 0;
+    // One row of bytes at a time.
+    const size_t w = size_t(img->width);
+    unsigned char *row = static_cast<unsigned char *>(std::malloc(w * 3));
+    if (!row) IMGError();
+    for (int y = 0; ok && y < img->height; y++) {
+        const uint32_t *p = img->pixels + size_t(y) * w;
+        for (size_t x = 0; x < w; x++) {
+            row[3 * x] = uint8_t(p[x] >> 16);
+            row[3 * x + 1] = uint8_t(p[x] >> 8);
+            row[3 * x + 2] = uint8_t(p[x]);
+        }
+        ok = std::fwrite(row, 1, w * 3, file.f) == w * 3;
+    }
+    std::free(row);
+    FILE *f = file.f;
+    file.f = nullptr;
+    if (std::fclose(f) != 0 || !ok) IMGError();
+    return true;
+}
+
+char *IMGToASCII(IMG *img) {
+    check(img);
+    const size_t n = count(img);
+    if (n == 0) {
+        char *text = static_cast<char *>(std::calloc(6, 1));
+        if (!text) IMGError();
+        std::memcpy(text, "IMG{}", 5);
+        return text;
+    }
+    char header[64];
+    int headerLength = std::snprintf(header, sizeof header, "IMG{\nP3\n%d %d\n255\n", img->width, img->height);
+    if (n > (SIZE_MAX - 64) / 12) IMGError();
+    const size_t size = size_t(headerLength) + 12 * n + 3;  // pixels, "}\n", NUL
+    char *text = static_cast<char *>(std::calloc(size, 1));
+    if (!text) IMGError();
+    std::memcpy(text, header, size_t(headerLength));
+    char *out = text + headerLength;
+    for (size_t i = 0; i < n; i++) {
+        const uint32_t v = img->pixels[i];
+        const unsigned channel[3] = {v >> 16 & 0xFF, v >> 8 & 0xFF, v & 0xFF};
+        for (unsigned c : channel) {  // "%3d "
+            out[0] = c >= 100 ? char('0' + c / 100) : ' ';
+            out[1] = c >= 10 ? char('0' + c / 10 % 10) : ' ';
+            out[2] = char('0' + c % 10);
+            out[3] = ' ';
+            out += 4;
+        }
+        if ((i + 1) % 6 == 0) out[-1] = '\n';
+    }
+    out[-1] = '\n';
+    out[0] = '}';
+    out[1] = '\n';
+    return text;
+}
+
+IMG *IMGFromASCII(const char *text) {
+    if (!text) IMGError();
+    const char *p = std::strstr(text, "IMG");
+    if (!p) IMGError();
+    p = std::strchr(p + 3, '{');
+    if (!p) IMGError();
+    p = std::strstr(p + 1, "P3\n");
+    if (!p) IMGError();
+    MemorySource src{reinterpret_cast<const unsigned char *>(p + 3), nullptr};
+    // Width, height and maxval: the digits at the current position, then exactly one
+    // more character, which must be there (not the end of the text).
+    long long width = digits(src);
+    need(src, true);
+    src.advance();
+    long long height = digits(src);
+    need(src, true);
+    src.advance();
+    digits(src);
+    need(src, true);
+    src.advance();
+    ImageGuard guard{newImage(width, height)};
+    uint32_t *pixels = guard.img->pixels;
+    for (size_t i = 0, n = count(guard.img); i < n; i++) {
+        uint32_t r = pixelNumber(src), g = pixelNumber(src), b = pixelNumber(src);
+        pixels[i] = r << 16 | g << 8 | b;
+    }
+    return guard.release();
+}
 
 // ---------------------------------------------------------------- Part 3.3
 
@@ -363,8 +684,68 @@ IMG *IMGScale(IMG *src, int w, int h) {
 
 IMG *IMGRotate(IMG *src, int angle) {
     check(src);
-    IMGError();
-    (void)angle;
+    // Products in 64 bits: the same results as 32-bit ones wherever those do not
+    // overflow, and no overflow for large images.
+    const long long sw = src->width, sh = src->height;
+    const long long rw = sw * 92667 >> 16, rh = sh * 92667 >> 16;
+    IMG *img = newImage(rw, rh);
+    const int len = zorp::sineTableLength;
+    auto wrap = [len](long long i) { return int(((i % len) + len) % len); };
+    const long long b = zorp::sineTable[wrap(-(long long)angle)];
+    const long long c = zorp::sineTable[wrap(-(long long)angle - 256)];
+    const long long cxs = sw / 2, cys = sh / 2, cxd = rw / 2, cyd = rh / 2;
+    for (long long y = rh - 1; y >= 0; y--) {
+        const long long ey = y - cyd;
+        uint32_t *row = img->pixels + y * rw;
+        for (long long x = rw - 1; x >= 0; x--) {
+            const long long ex = x - cxd;
+            const long long u = ((ex * c) >> 15) - ((ey * b) >> 15);
+            const long long v = ((ex * b) >> 15) + ((ey * c) >> 15);
+            const long long qx = cxs + u, qy = cys + v;
+            row[x] = qx >= 0 && qy >= 0 && qx < sw && qy < sh ? src->pixels[qx + qy * sw] : 0;
+        }
+    }
+    return img;
 }
 
-int *IMGLinePoints(int, int, int, int) { IMGError(); }
+int *IMGLinePoints(int x0, int y0, int x1, int y1) {
+    const long long dx = (long long)x1 - x0, dy = (long long)y1 - y0;
+    const int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
+    const long long adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+    const long long n = std::max(adx, ady) + 1;
+    if (2 * n > INT_MAX) IMGError();  // element 0 could not hold the count
+    int *points = static_cast<int *>(std::calloc(size_t(2 * n + 1), sizeof(int)));
+    if (!points) IMGError();
+    points[0] = int(2 * n);
+    long long x = x0, y = y0;
+    int *out = points + 1;
+    // Our addition: no sideways step when the shorter extent is 0. Only the case of
+    // two neighbours along an axis differs (err starts at 0 there); it gives the two
+    // end points.
+    if (adx > ady) {
+        long long err = adx / 2;
+        for (long long i = 0; i < n; i++) {
+            *out++ = int(x);
+            *out++ = int(y);
+            x += sx;
+            err -= ady;
+            if (err <= 0 && ady > 0) {
+                err += adx;
+                y += sy;
+            }
+        }
+    } else {
+        long long err = ady / 2;
+        for (long long i = 0; i < n; i++) {
+            *out++ = int(x);
+            *out++ = int(y);
+            y += sy;
+            err -= adx;
+            if (err <= 0 && adx > 0) {
+                err += ady;
+                x += sx;
+            }
+        }
+    }
+    return points;
+}
