@@ -1,0 +1,181 @@
+// RASTERV: its own error line, the empty load and save, the image copy, the step,
+// and the draw that blends every row over its full width toward its colour.
+#include "image/RASTERV.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "image/IMG.h"
+
+namespace {
+
+const std::string ERROR_LINE = "RASTERV error\n";
+
+std::string captureStdout(const std::function<void()> &action) {
+    testing::internal::CaptureStdout();
+    action();
+    return testing::internal::GetCapturedStdout();
+}
+
+uint32_t colourOf(int i) { return (uint32_t(i) * 0x040507u + 0x80F010u) & 0xFFFFFFu; }
+
+RASTER *makeRaster(int size, int position) {
+    RASTER *r = RASTERNew();
+    RASTERResize(r, size);
+    for (int i = 0; i < size; i++) r->colours[i] = colourOf(i);
+    r->position = position;
+    return r;
+}
+
+IMG *makeImage(int width, int height) {
+    IMG *img = IMGNew();
+    IMGResize(img, width, height);
+    for (int i = 0; i < width * height; i++) img->pixels[i] = (uint32_t(i) * 0x0D0903u) & 0xFFFFFFu;
+    return img;
+}
+
+std::vector<uint32_t> colours(const RASTER *r) { return {r->colours, r->colours + r->size}; }
+std::vector<uint32_t> pixels(const IMG *img) { return {img->pixels, img->pixels + img->width * img->height}; }
+
+uint32_t blendChannels(uint32_t c, uint32_t colour, int alpha) {
+    uint32_t result = 0;
+    for (int shift : {16, 8, 0}) {
+        uint32_t mixed = (((c >> shift) & 0xFF) * uint32_t(256 - alpha) + ((colour >> shift) & 0xFF) * uint32_t(alpha)) / 256;
+        result |= mixed << shift;
+    }
+    return result;
+}
+
+TEST(RasterVTest, RefusalsPrintOneLineAndChangeNothing) {
+    struct Case {
+        const char *name;
+        std::function<void(RASTER *r, RASTER *empty, IMG *img)> call;
+    };
+    IMG noPixels{4, 4, nullptr};
+    RASTER noColours{8, 0, nullptr};
+    const std::string missing = std::string(ZORP_RUN_DIR) + "/no-such-dir/rasterv";
+    const Case cases[] = {
+        {"Load null", [](RASTER *, RASTER *, IMG *) { EXPECT_EQ(RASTERVLoad(nullptr), nullptr); }},
+        {"Load missing", [&](RASTER *, RASTER *, IMG *) { EXPECT_EQ(RASTERVLoad(missing.c_str()), nullptr); }},
+        {"Save null", [](RASTER *, RASTER *, IMG *) { EXPECT_FALSE(RASTERVSave(nullptr, "x")); }},
+        {"Save no colours", [&](RASTER *, RASTER *, IMG *) { EXPECT_FALSE(RASTERVSave(&noColours, "x")); }},
+        {"Save null path", [](RASTER *r, RASTER *, IMG *) { EXPECT_FALSE(RASTERVSave(r, nullptr)); }},
+        {"Save empty", [](RASTER *, RASTER *e, IMG *) { EXPECT_FALSE(RASTERVSave(e, ZORP_RUN_DIR "/rt-v-empty")); }},
+        {"Save unwritable", [&](RASTER *r, RASTER *, IMG *) { EXPECT_FALSE(RASTERVSave(r, missing.c_str())); }},
+        {"ToIMG null raster", [](RASTER *, RASTER *, IMG *img) { RASTERVToIMG(nullptr, img); }},
+        {"ToIMG null image", [](RASTER *r, RASTER *, IMG *) { RASTERVToIMG(r, nullptr); }},
+        {"ToIMG no pixels", [&](RASTER *r, RASTER *, IMG *) { RASTERVToIMG(r, &noPixels); }},
+        {"ToIMG empty", [](RASTER *, RASTER *e, IMG *img) { RASTERVToIMG(e, img); }},
+        {"Draw null raster", [](RASTER *, RASTER *, IMG *img) { RASTERVDraw(nullptr, img, 128); }},
+        {"Draw null image", [](RASTER *r, RASTER *, IMG *) { RASTERVDraw(r, nullptr, 128); }},
+        {"Draw no pixels", [&](RASTER *r, RASTER *, IMG *) { RASTERVDraw(r, &noPixels, 128); }},
+        {"Draw no colours", [&](RASTER *, RASTER *, IMG *img) { RASTERVDraw(&noColours, img, 128); }},
+        {"Draw empty", [](RASTER *, RASTER *e, IMG *img) { RASTERVDraw(e, img, 128); }},
+        {"Step null", [](RASTER *, RASTER *, IMG *) { RASTERVStep(nullptr); }},
+        {"Step no colours", [&](RASTER *, RASTER *, IMG *) { RASTERVStep(&noColours); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RASTER *r = makeRaster(5, 3);
+        RASTER *empty = makeRaster(0, 0);
+        IMG *img = makeImage(7, 6);
+        const auto rasterBefore = colours(r);
+        const auto imageBefore = pixels(img);
+        EXPECT_EQ(captureStdout([&] { c.call(r, empty, img); }), ERROR_LINE);
+        EXPECT_EQ(colours(r), rasterBefore);
+        EXPECT_EQ(r->position, 3);
+        EXPECT_EQ(empty->size, 0);
+        EXPECT_EQ(pixels(img), imageBefore);
+        RASTERFree(&r);
+        RASTERFree(&empty);
+        IMGFree(&img);
+    }
+}
+
+TEST(RasterVTest, TextFormsLoadAndSave) {
+    EXPECT_EQ(RASTERVToASCII(nullptr), nullptr);
+    EXPECT_EQ(RASTERVFromASCII("RASTER{}"), nullptr);
+
+    RASTER *loaded = nullptr;
+    EXPECT_EQ(captureStdout([&] { loaded = RASTERVLoad(ZORP_SOURCE_DIR "/CMakeLists.txt"); }), "");
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->size, 0);
+    EXPECT_EQ(loaded->position, 0);
+    RASTERFree(&loaded);
+
+    const std::string path = std::string(ZORP_RUN_DIR) + "/rt-rasterv-save";
+    FILE *file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("old content", file);
+    std::fclose(file);
+    RASTER *r = makeRaster(4, 0);
+    bool saved = false;
+    EXPECT_EQ(captureStdout([&] { saved = RASTERVSave(r, path.c_str()); }), "");
+    EXPECT_TRUE(saved);
+    file = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(std::fgetc(file), EOF);
+    std::fclose(file);
+    std::remove(path.c_str());
+    RASTERFree(&r);
+}
+
+TEST(RasterVTest, ToIMGSetsTheFirstColoursOfEveryRow) {
+    RASTER *r = makeRaster(4, 1);
+    IMG *img = makeImage(8, 3);
+    const auto before = pixels(img);
+    EXPECT_EQ(captureStdout([&] { RASTERVToIMG(r, img); }), "");
+    for (int y = 0; y < 3; y++) {
+        for (int x = 0; x < 8; x++) {
+            EXPECT_EQ(IMGGetPixel(img, x, y), x < 4 ? colourOf(x) : before[y * 8 + x]) << x << "," << y;
+        }
+    }
+    RASTERFree(&r);
+    IMGFree(&img);
+}
+
+TEST(RasterVTest, StepWrapsLikeTheRasterStep) {
+    const struct {
+        int size, position, expected;
+    } cases[] = {{240, 0, 1}, {240, 239, 0}, {3, 1, 2}, {1, 0, 0}, {0, 0, 0}, {4, INT_MAX, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "size " << c.size << " at " << c.position);
+        RASTER *r = makeRaster(c.size, c.position);
+        EXPECT_EQ(captureStdout([&] { RASTERVStep(r); }), "");
+        EXPECT_EQ(r->position, c.expected);
+        RASTERFree(&r);
+    }
+}
+
+TEST(RasterVTest, DrawBlendsEachRowTowardItsColour) {
+    const struct {
+        int width, height, size, position;
+    } cases[] = {{6, 10, 3, 2}, {10, 4, 7, 6}, {1, 5, 5, 0}, {4, 4, 2, -1}, {0, 3, 2, 0}, {3, 0, 2, 0}};
+    for (int alpha : {0, 1, 100, 128, 256}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(testing::Message() << "alpha " << alpha << " " << c.width << "x" << c.height << " size "
+                                            << c.size << " at " << c.position);
+            RASTER *r = makeRaster(c.size, c.position);
+            IMG *img = makeImage(c.width, c.height);
+            const auto before = pixels(img);
+            EXPECT_EQ(captureStdout([&] { RASTERVDraw(r, img, alpha); }), "");
+            for (int y = 0; y < c.height; y++) {
+                const int index = ((c.position + y) % c.size + c.size) % c.size;
+                for (int x = 0; x < c.width; x++) {
+                    ASSERT_EQ(IMGGetPixel(img, x, y), blendChannels(before[y * c.width + x], colourOf(index), alpha))
+                        << x << "," << y;
+                }
+            }
+            EXPECT_EQ(r->position, c.position);
+            RASTERFree(&r);
+            IMGFree(&img);
+        }
+    }
+}
+
+}  // namespace
