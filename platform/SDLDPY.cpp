@@ -1,1 +1,236 @@
+// SDLDPY: the one display on SDL 1.2. Keeps the video surface that SDL_SetVideoMode
+// gave, sets the mode with the deliverable's flag word and the caption "ZORPDEMO",
+// and puts a finished 0x00RRGGBB image on the screen, converting it when needed.
 #include "platform/SDLDPY.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+#include "image/IMG.h"
+
+SDLDPY *SDLDPYSlot = nullptr;
+
+namespace {
+
+[[maybe_unused]] constexpr char kVersion[] = "20081029";
+constexpr char kCaption[] = "ZORPDEMO";
+
+// The image's pixel layout, as SDL masks.
+constexpr Uint32 kRedMask = 0x00FF0000;
+constexpr Uint32 kGreenMask = 0x0000FF00;
+constexpr Uint32 kBlueMask = 0x000000FF;
+constexpr Uint32 kTopByteMask = 0xFF000000;
+// SDL 1.2 keeps a surface's row length in bytes in 16 bits.
+constexpr size_t kLargestPitch = 0xFFFF;
+
+SDL_Surface *videoSurface = nullptr;  // result of the last SDL_SetVideoMode
+Uint32 modeFlags = 0;
+int doubleBuffered = 0;
+
+struct SurfaceFree {
+    void operator()(SDL_Surface *surface) const { SDL_FreeSurface(surface); }
+};
+using SurfaceOwner = std::unique_ptr<SDL_Surface, SurfaceFree>;
+
+// Points a memory surface at pixels it does not own while it lives, then gives the
+// surface its own buffer and row length back, so that freeing it frees its own memory.
+class LentPixels {
+public:
+    LentPixels(SDL_Surface *surface, void *pixels, Uint16 pitch)
+        : surface_(surface), ownPixels_(surface->pixels), ownPitch_(surface->pitch) {
+        surface_->pixels = pixels;
+        surface_->pitch = pitch;
+    }
+    ~LentPixels() {
+        surface_->pixels = ownPixels_;
+        surface_->pitch = ownPitch_;
+    }
+    LentPixels(const LentPixels &) = delete;
+    LentPixels &operator=(const LentPixels &) = delete;
+
+private:
+    SDL_Surface *surface_;
+    void *ownPixels_;
+    Uint16 ownPitch_;
+};
+
+// Holds a surface's lock for direct pixel access, where SDL says one is needed.
+class SurfaceLock {
+public:
+    explicit SurfaceLock(SDL_Surface *surface)
+        : surface_(SDL_MUSTLOCK(surface) ? surface : nullptr),
+          held_(surface_ == nullptr || SDL_LockSurface(surface_) == 0) {}
+    ~SurfaceLock() {
+        if (surface_ != nullptr && held_) SDL_UnlockSurface(surface_);
+    }
+    bool held() const { return held_; }
+    SurfaceLock(const SurfaceLock &) = delete;
+    SurfaceLock &operator=(const SurfaceLock &) = delete;
+
+private:
+    SDL_Surface *surface_;
+    bool held_;
+};
+
+bool IsDisplay(const SDLDPY *d) { return d != nullptr && d == SDLDPYSlot; }
+
+bool HasPixels(const IMG *img) { return img != nullptr && img->pixels != nullptr; }
+
+// The kept surface while SDL still has it as its screen; once SDL has let it go
+// (video shut down, a mode set elsewhere) the pointer is stale and is dropped.
+SDL_Surface *LiveSurface() {
+    if (videoSurface != nullptr && SDL_GetVideoSurface() != videoSurface) videoSurface = nullptr;
+    return videoSurface;
+}
+
+void Present(SDL_Surface *screen) {
+    if (doubleBuffered) {
+        SDL_Flip(screen);
+    } else {
+        SDL_UpdateRect(screen, 0, 0, 0, 0);
+    }
+}
+
+// A screen that can take the image's words as they are: 32-bit 0x00RRGGBB, exactly
+// the mode's size, rows exactly the mode's width apart.
+bool TakesImageWords(const SDL_Surface *screen, const SDLDPY *d) {
+    const SDL_PixelFormat *format = screen->format;
+    return format->BitsPerPixel == 32 && format->Rmask == kRedMask &&
+           format->Gmask == kGreenMask && format->Bmask == kBlueMask && screen->w == d->width &&
+           screen->h == d->height && size_t(screen->pitch) == size_t(d->width) * 4;
+}
+
+// Copies an image of the mode's size into the screen and presents it. Shared by the
+// lending and the copying show: SDL 1.2's drivers present from buffers of their own
+// (the X11 driver's image keeps the surface's first pixel pointer), so a pointer put
+// in the surface's place never reaches the screen; the words must be in the surface.
+void ShowWholeImage(SDLDPY *d, IMG *img) {
+    if (!IsDisplay(d) || !HasPixels(img)) return SDLDPYError();
+    SDL_Surface *screen = LiveSurface();
+    if (screen == nullptr) return;
+    if (img->width != d->width || img->height != d->height) return SDLDPYError();
+    if (!TakesImageWords(screen, d)) return SDLDPYError();
+    const size_t byteCount = size_t(img->width) * size_t(img->height) * 4;
+    {
+        SurfaceLock lock(screen);
+        if (!lock.held()) return SDLDPYError();
+        if (byteCount > 0) std::memcpy(screen->pixels, img->pixels, byteCount);
+    }
+    Present(screen);
+}
+
+}  // namespace
+
+SDLDPY *SDLDPYNew() {
+    if (SDLDPYSlot != nullptr) {
+        SDLDPYError();
+        return SDLDPYSlot;
+    }
+    auto *d = static_cast<SDLDPY *>(std::calloc(1, sizeof(SDLDPY)));
+    if (d == nullptr) {
+        SDLDPYError();
+        return nullptr;
+    }
+    SDLDPYSlot = d;
+    SDLDPYSetMode(d, 256, 256);
+    return d;
+}
+
+void SDLDPYFree(SDLDPY **d) {
+    if (d == nullptr || !IsDisplay(*d)) return SDLDPYError();
+    if (SDL_Surface *screen = LiveSurface()) SDL_FreeSurface(screen);  // SDL keeps its screen
+    videoSurface = nullptr;
+    doubleBuffered = 0;
+    std::free(*d);
+    *d = nullptr;
+    SDLDPYSlot = nullptr;
+}
+
+SDLDPY *SDLDPYCopy(SDLDPY *d) {
+    if (!IsDisplay(d)) {
+        SDLDPYError();
+        return nullptr;
+    }
+    return d;
+}
+
+bool SDLDPYEqual(SDLDPY *a, SDLDPY *b) {
+    if (!IsDisplay(a) || !IsDisplay(b)) {
+        SDLDPYError();
+        return false;
+    }
+    return true;
+}
+
+const char *SDLDPYToASCII(SDLDPY *d) {
+    if (!IsDisplay(d)) {
+        SDLDPYError();
+        return nullptr;
+    }
+    return "";
+}
+
+SDLDPY *SDLDPYFromASCII(const char *text) {
+    if (text == nullptr || SDLDPYSlot != nullptr) SDLDPYError();
+    return nullptr;
+}
+
+void SDLDPYSetMode(SDLDPY *d, int width, int height) {
+    if (d == nullptr || width < 0 || height < 0) return SDLDPYError();
+    // The mode is recorded in the display; without one there is nothing to set it for.
+    if (SDLDPYSlot == nullptr) return SDLDPYError();
+    if (SDL_Surface *screen = LiveSurface()) SDL_FreeSurface(screen);
+    modeFlags = SDLDPYModeFlags;
+    videoSurface = SDL_SetVideoMode(width, height, 0, modeFlags);
+    if (videoSurface == nullptr) return SDLDPYError();
+    SDL_WM_SetCaption(kCaption, kCaption);
+    SDLDPYSlot->bpp = videoSurface->format->BitsPerPixel;
+    SDLDPYSlot->width = width;
+    SDLDPYSlot->height = height;
+    doubleBuffered = (videoSurface->flags & SDL_DOUBLEBUF) != 0 ? 1 : 0;
+}
+
+void SDLDPYShowIMG(SDLDPY *d, IMG *img) {
+    if (!IsDisplay(d) || !HasPixels(img)) return SDLDPYError();
+    SDL_Surface *screen = LiveSurface();
+    if (screen == nullptr) return;
+    const int shownWidth = std::min(img->width, d->width);
+    const int shownHeight = std::min(img->height, d->height);
+    if (shownWidth <= 0 || shownHeight <= 0) return;
+    {
+        // The frame must be a plain memory surface in the image's layout: asked for in
+        // video memory, SDL would give it the screen's format instead.
+        SurfaceOwner frame(SDL_CreateRGBSurface(modeFlags & ~Uint32(SDL_HWSURFACE), shownWidth,
+                                                shownHeight, 32, kRedMask, kGreenMask, kBlueMask,
+                                                kTopByteMask));
+        if (frame == nullptr) return SDLDPYError();
+        const size_t imageRowBytes = size_t(img->width) * 4;
+        std::optional<LentPixels> lent;
+        if (imageRowBytes <= kLargestPitch) {
+            lent.emplace(frame.get(), img->pixels, Uint16(imageRowBytes));
+        } else {
+            // Rows this far apart do not fit SDL's row length: copy the shown part.
+            auto *frameBytes = static_cast<unsigned char *>(frame->pixels);
+            for (int y = 0; y < shownHeight; y++) {
+                std::memcpy(frameBytes + size_t(y) * frame->pitch,
+                            img->pixels + size_t(y) * size_t(img->width), size_t(shownWidth) * 4);
+            }
+        }
+        SurfaceOwner converted(SDL_DisplayFormat(frame.get()));
+        if (converted == nullptr) return SDLDPYError();
+        SDL_UpperBlit(converted.get(), nullptr, screen, nullptr);
+    }
+    Present(screen);
+}
+
+void SDLDPYLendIMG(SDLDPY *d, IMG *img) { ShowWholeImage(d, img); }
+
+void SDLDPYCopyIMG(SDLDPY *d, IMG *img) { ShowWholeImage(d, img); }
+
+void SDLDPYError() {}
