@@ -13,8 +13,8 @@
 
 namespace {
 
-const char IMG_NAME[] = "IMG";
-const char IMG_VERSION[] = "20090622";
+[[maybe_unused]] const char IMG_NAME[] = "IMG";
+[[maybe_unused]] const char IMG_VERSION[] = "20090622";
 
 IMGErrorHandler errorHandler = nullptr;
 
@@ -509,9 +509,9 @@ void IMGBlend(IMG *src, IMG *dst, int x_, int y_) {
 
 namespace {
 
-// Per-byte saturating subtraction x - y (each byte stops at 0), branch-free.
-// z is the per-byte wrapping difference; the borrow out of a byte's top bit
-// marks the bytes that went below 0, which are then cleared.
+// Per-byte saturating subtraction x - y (each byte stops at 0), branch-free, for the
+// tail of IMGDarken. z is the per-byte wrapping difference; the borrow out of each
+// byte's top bit marks the bytes that went below 0, which are then cleared.
 inline uint32_t subSaturate(uint32_t x, uint32_t y) {
     const uint32_t H = 0x80808080u;
     uint32_t z = ((x | H) - (y & ~H)) ^ ((x ^ ~y) & H);
@@ -520,18 +520,31 @@ inline uint32_t subSaturate(uint32_t x, uint32_t y) {
     return z & ~mask;
 }
 
+constexpr size_t kBlock = 16;  // pixels per block of the vectorised loops
+
 }  // namespace
 
 void IMGDarken(IMG *img, int k) {
     check(img);
-    // The top byte subtracts 255, so it always ends at 0.
+    // Every byte of a word loses its own amount, stopping at 0: k8 in the three
+    // channels and 255 in the top byte, which therefore always ends at 0. The same
+    // words as the per-pixel fade of Part 3.3, in any order.
     const uint32_t k8 = uint32_t(k) & 0xFF;
     const uint32_t y = 0xFF000000u | (k8 * 0x010101u);
+    unsigned char amount[kBlock * 4];
+    for (size_t j = 0; j < kBlock; j++) std::memcpy(amount + 4 * j, &y, 4);  // byte order of the words
     uint32_t *p = img->pixels;
-    size_t n = count(img), i = 0;
-    // Blocks of a fixed length, which the compiler turns into vector code.
-    for (; i + 16 <= n; i += 16)
-        for (size_t j = 0; j < 16; j++) p[i + j] = subSaturate(p[i + j], y);
+    const size_t n = count(img);
+    size_t i = 0;
+    // Blocks of a fixed length over the bytes, which the compiler turns into unsigned
+    // byte max and subtract (a saturating subtract) on vector registers.
+    for (; i + kBlock <= n; i += kBlock) {
+        unsigned char *b = reinterpret_cast<unsigned char *>(p + i);
+        for (size_t j = 0; j < kBlock * 4; j++) {
+            const unsigned char v = b[j], a = amount[j];
+            b[j] = static_cast<unsigned char>((v > a ? v : a) - a);
+        }
+    }
     for (; i < n; i++) p[i] = subSaturate(p[i], y);
 }
 
@@ -563,7 +576,11 @@ void IMGFillRow(IMG *img, int y, uint32_t colour) {
     check(img);
     if (y < 0 || y >= img->height) return;
     uint32_t *row = img->pixels + size_t(y) * size_t(img->width);
-    std::fill(row, row + img->width, colour);
+    const size_t w = size_t(img->width);
+    size_t x = 0;
+    for (; x + kBlock <= w; x += kBlock)  // fixed-length blocks: vector stores
+        for (size_t j = 0; j < kBlock; j++) row[x + j] = colour;
+    for (; x < w; x++) row[x] = colour;
 }
 
 void IMGFillColumn(IMG *img, int x, uint32_t colour) {

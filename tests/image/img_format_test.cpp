@@ -206,6 +206,15 @@ TEST(ImgLoadDeath, OverflowingSizesEndBeforeAllocating) {
     EXPECT_IMG_ERROR(load("P6 3000000000 3 255\n\x01"));
 }
 
+// Under AddressSanitizer the allocator maps and poisons a shadow of 1/8 of every
+// allocation (about 1 GiB for the 8.5 GB reservations below), so the bound that still
+// tells a committed buffer apart is higher there.
+#if defined(__SANITIZE_ADDRESS__)
+const long kResidentBoundKiB = 3L * 1024 * 1024;
+#else
+const long kResidentBoundKiB = 512L * 1024;
+#endif
+
 long peakResidentKiB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -220,7 +229,7 @@ TEST(ImgLoad, HugeSizeInAShortFileEndsWithoutCommittingTheBuffer) {
     // 46000 x 46000 = 2,116,000,000 pixels: fits in 32 bits, 8.5 GB of words.
     EXPECT_THROW(load("P5 46000 46000 255\n" + std::string(1000, 'x')), ImgError);
     EXPECT_THROW(load("P2 46000 46000 255\n1 2 3\n"), ImgError);
-    EXPECT_LT(peakResidentKiB(), 1024 * 1024) << "peak resident size in KiB";
+    EXPECT_LT(peakResidentKiB(), kResidentBoundKiB) << "peak resident size in KiB";
 }
 
 // ---------------------------------------------------------------- IMGFromPNM
@@ -345,7 +354,7 @@ TEST(ImgFromPNM, HugeSizeInAShortBufferEndsWithoutCommittingTheBuffer) {
     ThrowingHook hook;
     EXPECT_THROW(fromMemory("P6 46000 46000 255\n" + std::string(100, 'x')), ImgError);
     EXPECT_THROW(fromText("P3 46000 46000 255\n1 2 3 4 5 6"), ImgError);
-    EXPECT_LT(peakResidentKiB(), 1024 * 1024) << "peak resident size in KiB";
+    EXPECT_LT(peakResidentKiB(), kResidentBoundKiB) << "peak resident size in KiB";
 }
 
 // ---------------------------------------------------------------- IMGSavePPM
