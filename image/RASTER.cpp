@@ -64,8 +64,12 @@ public:
     // count colours from index start on (0 <= start < size), wrapping past the end
     // to the start as often as count asks.
     Channels cyclic(int start, long long count) const {
-        Channels sum = (count / size_) * prefix_[size_];
-        int rest = int(count % size_);
+        Channels sum = {0, 0, 0};
+        if (count >= size_) {  // whole laps of the list
+            sum = (count / size_) * prefix_[size_];
+            count %= size_;
+        }
+        const int rest = int(count);
         if (start + rest <= size_) return sum + range(start, start + rest);
         return sum + range(start, size_) + range(0, start + rest - size_);
     }
@@ -74,6 +78,16 @@ private:
     const Channels *prefix_;
     int size_;
 };
+
+// Each channel sum over the divisor, truncated, packed as 0x00RRGGBB. A sum is at
+// most 255 times the divisor, so for any but huge radii 32-bit division serves.
+uint32_t packAverage(Channels sum, long long divisor) {
+    if (divisor <= 0xFFFFFFFFLL / 255) {
+        const uint32_t d = uint32_t(divisor);
+        return uint32_t(sum.red) / d << 16 | uint32_t(sum.green) / d << 8 | uint32_t(sum.blue) / d;
+    }
+    return uint32_t(sum.red / divisor) << 16 | uint32_t(sum.green / divisor) << 8 | uint32_t(sum.blue / divisor);
+}
 
 // The running sums live here for the demo's list and anything up to this size;
 // longer lists take a buffer for the call.
@@ -193,11 +207,9 @@ bool RASTERSave(RASTER *r, const char *path) {
 
 void RASTERDrawRows(RASTER *r, IMG *img) {
     if (!hasColours(r) || !usableImage(img)) return RASTERError();
-    const size_t width = size_t(img->width);
     int index = startIndex(r);
-    uint32_t *row = img->pixels;
-    for (int k = 0; k < img->height; k++, row += width) {
-        std::fill(row, row + width, r->colours[index]);
+    for (int k = 0; k < img->height; k++) {
+        IMGFillRow(img, k, r->colours[index]);
         if (++index == r->size) index = 0;
     }
 }
@@ -274,12 +286,11 @@ void RASTERBlur(RASTER *r, int radius) {
     const long long divisor = 2 * (long long)radius + 2;
     for (int i = size - 1; i >= 0; i--) {
         Channels sum = 2 * sums.range(i, i + 1);
-        sum = sum + sums.cyclic((i + 1) % size, radius);
+        sum = sum + sums.cyclic(i + 1 == size ? 0 : i + 1, radius);
         const int leftInside = std::min(i, radius);  // colours i-1 down to i-leftInside
         sum = sum + sums.range(i - leftInside, i);
-        if (radius > i) sum = sum + sums.cyclic(1 % size, (long long)radius - i);
-        r->colours[i] = uint32_t(sum.red / divisor) << 16 | uint32_t(sum.green / divisor) << 8 |
-                        uint32_t(sum.blue / divisor);
+        if (radius > i) sum = sum + sums.cyclic(size == 1 ? 0 : 1, (long long)radius - i);
+        r->colours[i] = packAverage(sum, divisor);
     }
     if (prefix != blurScratch.data()) std::free(prefix);
 }
