@@ -1,0 +1,595 @@
+// Sound files: the WAVE, SAM and headerless readers (on whole, damaged and cut-short
+// files), the reader choice with its fallbacks, the three writers byte for byte, and
+// the helpers.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "audio/SAM.h"
+#include "audio/SMP.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Values = std::vector<int32_t>;
+
+Bytes bytesOf(const std::string &text) { return Bytes(text.begin(), text.end()); }
+
+Bytes operator+(Bytes a, const Bytes &b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+void putLittle(Bytes &out, uint32_t value, int count) {
+    for (int i = 0; i < count; i++) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+// A canonical 44-byte PCM WAVE header followed by `data`; the size field, when given,
+// may lie.
+Bytes wave(int chans, int bits, const Bytes &data, int64_t dataSizeField = -1, int audioFormat = 1) {
+    Bytes out = bytesOf("RIFF");
+    putLittle(out, static_cast<uint32_t>(36 + data.size()), 4);
+    out = out + bytesOf("WAVEfmt ");
+    putLittle(out, 16, 4);
+    putLittle(out, audioFormat, 2);
+    putLittle(out, chans, 2);
+    putLittle(out, 44100, 4);
+    putLittle(out, 44100 * chans * bits / 8, 4);
+    putLittle(out, chans * bits / 8, 2);
+    putLittle(out, bits, 2);
+    out = out + bytesOf("data");
+    putLittle(out, static_cast<uint32_t>(dataSizeField == -1 ? static_cast<int64_t>(data.size()) : dataSizeField), 4);
+    return out + data;
+}
+
+Values valuesOf(const SMP *s) { return s ? Values(s->data, s->data + s->size) : Values{}; }
+
+// A folder of its own for each test, removed afterwards.
+class SamFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = ::testing::TempDir() + "samXXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+    }
+    void TearDown() override {
+        for (const std::string &path : made_) std::remove(path.c_str());
+        rmdir(folder_.c_str());
+    }
+
+    std::string path(const std::string &name) {
+        made_.push_back(folder_ + "/" + name);
+        return made_.back();
+    }
+
+    std::string write(const std::string &name, const Bytes &bytes) {
+        const std::string where = path(name);
+        FILE *f = std::fopen(where.c_str(), "wb");
+        if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+        return where;
+    }
+
+    static Bytes read(const std::string &where) {
+        Bytes bytes;
+        FILE *f = std::fopen(where.c_str(), "rb");
+        if (!f) return bytes;
+        for (int c; (c = std::fgetc(f)) != EOF;) bytes.push_back(static_cast<uint8_t>(c));
+        std::fclose(f);
+        return bytes;
+    }
+
+    // A fresh record named `where`; the record owns a copy of the name.
+    static SAM *record(const std::string &where) {
+        SAM *s = SAMNew();
+        s->name = strdup(where.c_str());
+        return s;
+    }
+
+    // A fresh record reading from memory through a placed stream, with no name.
+    static SAM *recordOver(const Bytes &bytes, std::string &storage) {
+        storage.assign(bytes.begin(), bytes.end());
+        SAM *s = SAMNew();
+        s->file = fmemopen(storage.data(), storage.size() ? storage.size() : 1, "rb");
+        if (storage.empty()) std::fgetc(s->file);  // an empty stream: at its end at once
+        return s;
+    }
+
+private:
+    std::string folder_;
+    std::vector<std::string> made_;
+};
+
+SMP *sampleOf(const Values &values) {
+    SMP *s = SMPNew();
+    for (int32_t v : values) SMPIns(s, v, s->size);
+    return s;
+}
+
+}  // namespace
+
+// --- helpers ------------------------------------------------------------------------
+
+TEST(SamHelpers, SignExtendFromEachWidth) {
+    struct Case {
+        int32_t value;
+        int width;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {0xFF, 8, -1},          {0x7F, 8, 127},         {0x80, 8, -128},         {0x8000, 16, -32768},
+        {0x7FFF, 16, 32767},    {0x800000, 24, -8388608}, {0x1, 1, -1},          {0x0, 1, 0},
+        {-5, 32, -5},           {0xFF, 33, 0xFF},       {0xFF, 0, 0xFF},         {0xFF, -1, 0xFF},
+        {0x17F, 8, 0x17F},  // bits above the width are only ever set, never cleared
+    };
+    for (const Case &c : cases) EXPECT_EQ(SAMSignExtend(c.value, c.width), c.expected) << c.value << "/" << c.width;
+}
+
+TEST(SamHelpers, MatchAtAndEndingsIgnoreTheCaseOfLettersOnly) {
+    EXPECT_TRUE(SAMMatchAt("sample.WAV", "wav", 7));
+    EXPECT_TRUE(SAMMatchAt("abc", "ABC", 0));
+    EXPECT_TRUE(SAMMatchAt("abc", "", 3));
+    EXPECT_FALSE(SAMMatchAt("abc", "bcd", 1));  // would run past the end
+    EXPECT_FALSE(SAMMatchAt("abc", "c", 4));
+    EXPECT_FALSE(SAMMatchAt("abc", "a", -1));
+    EXPECT_FALSE(SAMMatchAt("a[c", "a{c", 0));  // '[' and '{' differ by the case bit but are not letters
+    EXPECT_FALSE(SAMMatchAt(nullptr, "a", 0));
+    EXPECT_FALSE(SAMMatchAt("a", nullptr, 0));
+
+    EXPECT_TRUE(SAMHasExt("snd/sample-0.wav", "wav"));
+    EXPECT_TRUE(SAMHasExt("LOUD.WaV", "wav"));
+    EXPECT_FALSE(SAMHasExt("wave", "wav"));
+    EXPECT_FALSE(SAMHasExt("av", "wav"));
+    EXPECT_FALSE(SAMHasExt(nullptr, "wav"));
+    EXPECT_FALSE(SAMHasExt("x.wav", nullptr));
+
+    EXPECT_EQ(SAMStrLen("four"), 4);
+    EXPECT_EQ(SAMStrLen(""), 0);
+    EXPECT_EQ(SAMStrLen(nullptr), -1);
+}
+
+TEST(SamHelpers, SignedWidthPrintsItsArgumentAndResult) {
+    struct Case {
+        int32_t value;
+        int expected;
+    };
+    const Case cases[] = {{0, 1}, {1, 2}, {-1, 2}, {127, 8}, {-128, 9}, {32767, 16}, {INT32_MIN, 33}, {INT32_MAX, 32}};
+    for (const Case &c : cases) {
+        ::testing::internal::CaptureStdout();
+        const int width = SAMSignedWidth(c.value);
+        const std::string printed = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(width, c.expected) << c.value;
+        EXPECT_EQ(printed, std::to_string(c.value) + "\n" + std::to_string(c.expected) + "\n");
+    }
+}
+
+TEST(SamHelpers, FamilyAndSetSmp) {
+    SAM *a = SAMNew();
+    SAM *b = SAMNew();
+    EXPECT_EQ(a->smp, nullptr);
+    EXPECT_EQ(a->name, nullptr);
+    EXPECT_EQ(a->file, nullptr);
+    EXPECT_TRUE(SAMEqual(a, b));
+    EXPECT_FALSE(SAMEqual(a, nullptr));
+    EXPECT_EQ(SAMCopy(a), nullptr);
+    EXPECT_EQ(SAMToASCII(a), nullptr);
+    EXPECT_EQ(SAMFromASCII("SAM"), nullptr);
+
+    SMP *smp = sampleOf({1, 2});
+    EXPECT_EQ(SAMSetSMP(a, smp), a);
+    EXPECT_EQ(a->smp, smp);
+    EXPECT_EQ(SAMSetSMP(a, nullptr), nullptr);
+    EXPECT_EQ(SAMSetSMP(nullptr, smp), nullptr);
+    EXPECT_EQ(a->smp, smp);
+
+    a->name = strdup("owned.wav");
+    a->file = std::tmpfile();
+    SAMFree(&a);  // closes the stream, frees name and sample (the sanitizer build checks)
+    EXPECT_EQ(a, nullptr);
+    SAMFree(&a);
+    SAMFree(nullptr);
+    SAMFree(&b);
+    EXPECT_FALSE(SAMRead(nullptr));
+    EXPECT_FALSE(SAMWrite(nullptr));
+}
+
+// --- WAVE ---------------------------------------------------------------------------
+
+TEST_F(SamFiles, WaveSixteenBitMonoGivesSignedValues) {
+    Bytes data;
+    Values expected;
+    for (int i = 0; i < 500; i++) {
+        const int32_t value = (i * 131) % 65536 - 32768;
+        putLittle(data, static_cast<uint32_t>(value), 2);
+        expected.push_back(value);
+    }
+    SAM *s = record(write("mono.wav", wave(1, 16, data)));
+    ASSERT_TRUE(SAMReadWAV(s));
+    EXPECT_EQ(valuesOf(s->smp), expected);
+    EXPECT_EQ(s->chans, 1);
+    EXPECT_EQ(s->bits, 16);
+    EXPECT_EQ(s->sign, 's');
+    EXPECT_EQ(s->order, 'l');
+    EXPECT_EQ(s->file, nullptr);
+    SAMFree(&s);
+}
+
+TEST_F(SamFiles, WaveVariantsAndDamagedSizes) {
+    struct Case {
+        const char *what;
+        Bytes file;
+        bool ok;
+        Values expected;
+    };
+    const Bytes stereo = {1, 0, 2, 0, 3, 0, 4, 0, 0xFF, 0xFF, 0, 0x80, 7, 0, 8, 0};
+    Bytes lowerCaseTags = wave(1, 8, {5});
+    std::memcpy(lowerCaseTags.data(), "riff", 4);
+    std::memcpy(lowerCaseTags.data() + 8, "wave", 4);
+    std::memcpy(lowerCaseTags.data() + 36, "DaTa", 4);
+    const Case cases[] = {
+        {"8-bit keeps bytes 0..255", wave(1, 8, {0, 1, 127, 128, 255}), true, {0, 1, 127, 128, 255}},
+        {"stereo stays interleaved", wave(2, 16, stereo), true, {1, 2, 3, 4, -1, -32768, 7, 8}},
+        {"data shorter than its size", wave(1, 16, {1, 0, 2}, 1000), true, {1}},
+        {"size far beyond the file", wave(1, 8, {9, 8}, 0x7FFFFFFF), true, {9, 8}},
+        {"negative size counts nothing", wave(1, 16, {1, 0, 2, 0}, 0xFFFFFFFF), true, {}},
+        {"most negative size", wave(1, 8, {1, 2}, 0x80000000), true, {}},
+        {"size shorter than the data", wave(1, 16, {1, 0, 2, 0, 3, 0}, 4), true, {1, 2}},
+        {"odd size for 16 bits", wave(1, 16, {1, 0, 2, 0}, 3), true, {1}},
+        {"empty data", wave(1, 16, {}), true, {}},
+        {"tags compare without case", lowerCaseTags, true, {5}},
+        {"zero bits refused", wave(1, 0, {1, 2}), false, {}},
+        {"24 bits refused", wave(1, 24, {1, 2, 3}), false, {}},
+        {"32 bits refused", wave(1, 32, {1, 2, 3, 4}), false, {}},
+        {"compressed format refused", wave(1, 16, {1, 0}, -1, 3), false, {}},
+    };
+    for (const Case &c : cases) {
+        SAM *s = record(write("case.wav", c.file));
+        EXPECT_EQ(SAMReadWAV(s), c.ok) << c.what;
+        if (c.ok) {
+            ASSERT_NE(s->smp, nullptr) << c.what;
+            EXPECT_EQ(valuesOf(s->smp), c.expected) << c.what;
+        } else {
+            EXPECT_EQ(s->smp, nullptr) << c.what;
+        }
+        EXPECT_EQ(s->file, nullptr) << c.what;
+        SAMFree(&s);
+    }
+}
+
+TEST_F(SamFiles, WaveHeaderTagsAreChecked) {
+    const Bytes good = wave(1, 8, {1});
+    struct Case {
+        int offset;
+        char replacement;
+        bool ok;
+    };
+    // One byte of each tag spoiled; the fourth byte of "fmt " is not checked.
+    const Case cases[] = {{0, 'X', false}, {3, 'X', false}, {8, 'X', false}, {14, 'X', false},
+                          {15, 'X', true}, {36, 'X', false}, {39, 'X', false}};
+    for (const Case &c : cases) {
+        Bytes file = good;
+        file[c.offset] = static_cast<uint8_t>(c.replacement);
+        SAM *s = record(write("tag.wav", file));
+        EXPECT_EQ(SAMReadWAV(s), c.ok) << "offset " << c.offset;
+        SAMFree(&s);
+    }
+}
+
+// Every prefix of a file: no read past the end, the header needs all 44 bytes and the
+// values present are kept.
+TEST_F(SamFiles, WaveCutShortAnywhere) {
+    Bytes data;
+    for (int i = 0; i < 10; i++) putLittle(data, static_cast<uint32_t>(i * 1000 - 3000), 2);
+    const Bytes whole = wave(1, 16, data);
+    for (size_t length = 0; length <= whole.size(); length++) {
+        std::string storage;
+        SAM *s = recordOver(Bytes(whole.begin(), whole.begin() + length), storage);
+        const bool ok = SAMReadWAV(s);
+        EXPECT_EQ(ok, length >= 44) << length;
+        if (ok) {
+            const size_t values = (length - 44) / 2;
+            ASSERT_EQ(s->smp->size, static_cast<int32_t>(values)) << length;
+            for (size_t i = 0; i < values; i++) EXPECT_EQ(s->smp->data[i], static_cast<int32_t>(i) * 1000 - 3000);
+        }
+        EXPECT_EQ(s->file, nullptr);
+        SAMFree(&s);
+    }
+}
+
+// --- SAM format ---------------------------------------------------------------------
+
+TEST_F(SamFiles, SamFormatHeadersAndBodies) {
+    struct Case {
+        const char *what;
+        Bytes file;
+        bool ok;
+        Values expected;
+    };
+    const Case cases[] = {
+        {"text body", bytesOf("SAM\na\ns\n16\n3\n1\n5\n6\n7\n"), true, {5, 6, 7}},
+        {"text body has no minus sign", bytesOf("SAM a s 16 3 1\n-5 x6,7\n"), true, {5, 6, 7}},
+        {"text value cut by the end is dropped", bytesOf("SAM a s 16 3 1\n5 6 7"), true, {5, 6}},
+        {"text body shorter than the count", bytesOf("SAM a s 16 9 1\n5 6\n"), true, {5, 6}},
+        {"huge count appends what is there", bytesOf("SAM a s 16 99999999999999999999 1\n1 2\n"), true, {1, 2}},
+        {"binary 16-bit signed", bytesOf("SAM b s 16 3 1\n") + Bytes{0xFF, 0xFE, 0x00, 0x05, 0x80, 0x00}, true,
+         {-2, 5, -32768}},
+        {"binary 16-bit unsigned", bytesOf("SAM B u 16 2 1\n") + Bytes{0xFF, 0xFE, 0x80, 0x00}, true,
+         {0xFFFE, 0x8000}},
+        {"binary 8-bit", bytesOf("SAM b s 8 2 1\n") + Bytes{0x80, 0x7F}, true, {-128, 127}},
+        {"binary 12-bit takes two bytes", bytesOf("SAM b s 12 1 1\n") + Bytes{0x80, 0x01}, true, {-32767}},
+        {"binary 24-bit", bytesOf("SAM b s 24 2 1\n") + Bytes{0x80, 0, 0, 0x12, 0x34, 0x56}, true,
+         {-8388608, 0x123456}},
+        {"binary 32-bit", bytesOf("SAM b s 32 1 1\n") + Bytes{0x80, 0, 0, 1}, true, {INT32_MIN + 1}},
+        {"binary value cut short", bytesOf("SAM b s 16 3 1\n") + Bytes{0, 1, 0, 2, 0}, true, {1, 2}},
+        {"comments and high bytes are skipped", bytesOf("# a comment: b u 8\nSAM\xB1\xFF a # x\n s 16 2 1\n3 4\n"),
+         true, {3, 4}},
+        {"header in any arrangement", bytesOf("16 b SAM 2 s 1\n") + Bytes{0, 7, 0, 8}, true, {7, 8}},
+        {"more than 32 bits refused", bytesOf("SAM b s 33 1 1\n") + Bytes{0, 0, 0, 0, 1}, false, {}},
+        {"huge bits refused", bytesOf("SAM a s 4294967312 1 1\n5\n"), false, {}},
+        {"end before the header is complete", bytesOf("SAM a s 16 3"), false, {}},
+        {"end inside a comment", bytesOf("SAM a s # 16 3 1"), false, {}},
+        {"no magic", bytesOf("SPAM a s 16 1 1\n5\n"), false, {}},
+        {"empty file", bytesOf(""), false, {}},
+    };
+    for (const Case &c : cases) {
+        SAM *s = record(write("case.sam", c.file));
+        EXPECT_EQ(SAMReadSAM(s), c.ok) << c.what;
+        if (c.ok) {
+            ASSERT_NE(s->smp, nullptr) << c.what;
+            EXPECT_EQ(valuesOf(s->smp), c.expected) << c.what;
+            EXPECT_EQ(s->order, 'm') << c.what;
+        } else {
+            EXPECT_EQ(s->smp, nullptr) << c.what;
+        }
+        EXPECT_EQ(s->file, nullptr) << c.what;
+        SAMFree(&s);
+    }
+}
+
+TEST_F(SamFiles, SamHeaderFieldsAreStored) {
+    SAM *s = record(write("fields.sam", bytesOf("SAM\nb\nu\n12\n0\n2\n")));
+    ASSERT_TRUE(SAMReadSAM(s));
+    EXPECT_EQ(s->format, 'b');
+    EXPECT_EQ(s->sign, 'u');
+    EXPECT_EQ(s->bits, 12);
+    EXPECT_EQ(s->chans, 2);
+    EXPECT_EQ(s->smp->size, 0);
+    SAMFree(&s);
+}
+
+TEST_F(SamFiles, SamCutShortAnywhere) {
+    const Bytes whole = bytesOf("SAM b s 16 4 1\n") + Bytes{0, 1, 0, 2, 0xFF, 0xFF, 0x12, 0x34};
+    const size_t headerEnd = 14;  // the header completes with the line feed after "1"
+    for (size_t length = 0; length <= whole.size(); length++) {
+        std::string storage;
+        SAM *s = recordOver(Bytes(whole.begin(), whole.begin() + length), storage);
+        const bool ok = SAMReadSAM(s);
+        EXPECT_EQ(ok, length >= headerEnd) << length;
+        if (ok) {
+            EXPECT_EQ(s->smp->size, static_cast<int32_t>(length > 15 ? (length - 15) / 2 : 0)) << length;
+        }
+        SAMFree(&s);
+    }
+}
+
+// --- headerless ---------------------------------------------------------------------
+
+TEST_F(SamFiles, RawValuesFollowBitsOrderAndSign) {
+    struct Case {
+        int bits;
+        char order, sign;
+        Bytes file;
+        bool ok;
+        Values expected;
+    };
+    const Case cases[] = {
+        {8, 'l', 's', {0x7F, 0x80, 0xFF}, true, {127, -128, -1}},
+        {8, 'l', 'u', {0x7F, 0x80, 0xFF}, true, {127, 128, 255}},
+        {16, 'l', 's', {0x34, 0x12, 0xFE, 0xFF, 0x01}, true, {0x1234, -2}},
+        {16, 'm', 's', {0x12, 0x34, 0xFF, 0xFE}, true, {0x1234, -2}},
+        {16, 'm', 'u', {0xFF, 0xFE}, true, {0xFFFE}},
+        {24, 'l', 's', {0x56, 0x34, 0x92, 1, 2}, true, {static_cast<int32_t>(0xFF923456)}},
+        {32, 'm', 's', {0x80, 0, 0, 0, 1, 2, 3}, true, {INT32_MIN}},
+        {12, 'l', 's', {1, 2}, false, {}},
+        {0, 'l', 's', {1, 2}, false, {}},
+    };
+    for (const Case &c : cases) {
+        SAM *s = record(write("case.raw", c.file));
+        s->bits = c.bits;
+        s->order = c.order;
+        s->sign = c.sign;
+        EXPECT_EQ(SAMReadRaw(s), c.ok) << c.bits << c.order << c.sign;
+        if (c.ok) {
+            EXPECT_EQ(valuesOf(s->smp), c.expected) << c.bits << c.order << c.sign;
+        }
+        EXPECT_EQ(s->file, nullptr);
+        SAMFree(&s);
+    }
+}
+
+// --- choosing a reader --------------------------------------------------------------
+
+TEST_F(SamFiles, ReadChoosesByEndingAndFallsBack) {
+    const Bytes waveFile = wave(1, 16, {1, 0, 2, 0});
+    const Bytes samFile = bytesOf("SAM a s 16 2 1\n7 8\n");
+    struct Case {
+        const char *name;
+        Bytes file;
+        int rawBits;  // set before reading; 0 leaves the headerless reader refusing
+        bool ok;
+        Values expected;
+    };
+    const Case cases[] = {
+        {"a.wav", waveFile, 0, true, {1, 2}},
+        {"A.WAV", waveFile, 0, true, {1, 2}},
+        {"a.raw", waveFile, 0, true, {1, 2}},
+        {"a.sam", samFile, 0, true, {7, 8}},
+        {"a.wav", samFile, 0, true, {7, 8}},  // the WAVE reader fails, the fallbacks follow
+        {"a.sam", waveFile, 0, true, {1, 2}},
+        {"a.txt", samFile, 0, true, {7, 8}},
+        {"noise.bin", {1, 2, 3}, 8, true, {1, 2, 3}},
+        {"noise.bin", {1, 2, 3}, 0, false, {}},
+    };
+    for (const Case &c : cases) {
+        SAM *s = record(write(c.name, c.file));
+        s->bits = c.rawBits;
+        s->order = 'l';
+        EXPECT_EQ(SAMRead(s), c.ok) << c.name;
+        if (c.ok) {
+            EXPECT_EQ(valuesOf(s->smp), c.expected) << c.name;
+        } else {
+            EXPECT_EQ(s->smp, nullptr) << c.name;
+        }
+        EXPECT_EQ(s->file, nullptr) << c.name;
+        SAMFree(&s);
+    }
+}
+
+TEST_F(SamFiles, ReadOfAMissingFileFails) {
+    SAM *s = record(path("missing.wav"));
+    EXPECT_FALSE(SAMRead(s));
+    EXPECT_EQ(s->smp, nullptr);
+    EXPECT_FALSE(SAMReadWAV(s));
+    EXPECT_FALSE(SAMReadSAM(s));
+    EXPECT_FALSE(SAMReadRaw(s));
+    SAMFree(&s);
+    SAM *unnamed = SAMNew();
+    EXPECT_FALSE(SAMRead(unnamed));
+    SAMFree(&unnamed);
+}
+
+// A stream placed in the record is read instead of the name, by every reader that
+// SAMRead tries, and is closed afterwards.
+TEST_F(SamFiles, ReadTakesAPlacedStream) {
+    std::string storage;
+    SAM *s = recordOver(bytesOf("SAM a s 16 2 1\n7 8\n"), storage);
+    ASSERT_TRUE(SAMRead(s));
+    EXPECT_EQ(valuesOf(s->smp), (Values{7, 8}));
+    EXPECT_EQ(s->file, nullptr);
+    SAMFree(&s);
+
+    SAM *junk = recordOver({1, 2, 3}, storage);
+    EXPECT_FALSE(SAMRead(junk));
+    EXPECT_EQ(junk->file, nullptr);
+    SAMFree(&junk);
+}
+
+// --- writers ------------------------------------------------------------------------
+
+TEST_F(SamFiles, WritersProduceTheirExactBytes) {
+    struct Case {
+        const char *what;
+        bool (*writer)(SAM *);
+        char format;
+        Values values;
+        bool ok;
+        Bytes expected;
+    };
+    const std::string header = "signed\nbits 16\nlittle endian\nchanels 1\n";
+    const Case cases[] = {
+        {"SAM binary", SAMWriteSAM, 'b', {1, -2, 0x12345}, true,
+         bytesOf("SAM\nbinary\n" + header + "3\n") + Bytes{0x01, 0x00, 0xFE, 0xFF, 0x45, 0x23}},
+        {"SAM text", SAMWriteSAM, 'A', {1, -2}, true, bytesOf("SAM\nASCII\n" + header + "2\n1\n-2\n")},
+        {"SAM unknown format stops after the header", SAMWriteSAM, 'x', {1}, false, bytesOf("SAM\n" + header + "1\n")},
+        {"SAM empty", SAMWriteSAM, 'B', {}, true, bytesOf("SAM\nbinary\n" + header + "0\n")},
+        {"plain 8", SAMWritePlain, 0, {1, -1, 127, -128}, true, bytesOf("8\n") + Bytes{0x01, 0xFF, 0x7F, 0x80}},
+        {"plain 16", SAMWritePlain, 0, {1, -1, 300}, true,
+         bytesOf("16\n") + Bytes{0x00, 0x01, 0xFF, 0xFF, 0x01, 0x2C}},
+        {"plain empty", SAMWritePlain, 0, {}, true, bytesOf("8\n")},
+        {"binary 8", SAMWriteBinary, 0, {-128, 127}, true, bytesOf("SAM\nbinary\n2\n8\n") + Bytes{0x80, 0x7F}},
+        {"binary 16", SAMWriteBinary, 0, {-200, 100}, true,
+         bytesOf("SAM\nbinary\n2\n16\n") + Bytes{0xFF, 0x38, 0x00, 0x64}},
+        {"binary 24", SAMWriteBinary, 0, {-8388608, 40000}, true,
+         bytesOf("SAM\nbinary\n2\n24\n") + Bytes{0x80, 0x00, 0x00, 0x00, 0x9C, 0x40}},
+        {"binary 32", SAMWriteBinary, 0, {INT32_MIN, 8388608}, true,
+         bytesOf("SAM\nbinary\n2\n32\n") + Bytes{0x80, 0, 0, 0, 0x00, 0x80, 0, 0}},
+    };
+    for (const Case &c : cases) {
+        const std::string where = path("out.bin");
+        SAM *s = record(where);
+        s->format = c.format;
+        s->smp = sampleOf(c.values);
+        EXPECT_EQ(c.writer(s), c.ok) << c.what;
+        EXPECT_EQ(s->file, nullptr) << c.what;
+        EXPECT_EQ(read(where), c.expected) << c.what;
+        SAMFree(&s);
+    }
+}
+
+// A write that is refused leaves an existing file as it was.
+TEST_F(SamFiles, RefusedWritesLeaveTheFileAlone) {
+    const Bytes before = bytesOf("keep me");
+    struct Case {
+        const char *what;
+        bool (*writer)(SAM *);
+        bool withSample;
+    };
+    const Case cases[] = {{"plain too wide", SAMWritePlain, true}, {"no sample", SAMWrite, false},
+                          {"no sample SAM", SAMWriteSAM, false}, {"no sample binary", SAMWriteBinary, false}};
+    for (const Case &c : cases) {
+        const std::string where = write("keep.wav", before);
+        SAM *s = record(where);
+        if (c.withSample) s->smp = sampleOf({0, 40000});
+        EXPECT_FALSE(c.writer(s)) << c.what;
+        EXPECT_EQ(read(where), before) << c.what;
+        SAMFree(&s);
+    }
+}
+
+TEST_F(SamFiles, WriteChoosesByEnding) {
+    struct Case {
+        const char *name;
+        Bytes start;  // the first bytes the chosen writer gives for the value 1
+    };
+    const Case cases[] = {{"x.wav", bytesOf("8\n")}, {"X.WAV", bytesOf("8\n")}, {"x.raw", bytesOf("SAM\nbinary\n1\n8")},
+                          {"x.sam", bytesOf("SAM\nbinary\nsigned")}, {"x", bytesOf("SAM\nbinary\nsigned")}};
+    for (const Case &c : cases) {
+        const std::string where = path(c.name);
+        SAM *s = record(where);
+        s->format = 'b';
+        s->smp = sampleOf({1});
+        EXPECT_TRUE(SAMWrite(s)) << c.name;
+        const Bytes written = read(where);
+        ASSERT_GE(written.size(), c.start.size()) << c.name;
+        EXPECT_EQ(Bytes(written.begin(), written.begin() + c.start.size()), c.start) << c.name;
+        SAMFree(&s);
+    }
+
+    SAM *unnamed = SAMNew();
+    unnamed->smp = sampleOf({1});
+    EXPECT_FALSE(SAMWrite(unnamed));  // neither a name nor a stream
+    unnamed->file = std::tmpfile();
+    unnamed->format = 'a';
+    EXPECT_TRUE(SAMWrite(unnamed));  // a placed stream without a name takes the SAM format
+    EXPECT_EQ(unnamed->file, nullptr);
+    SAMFree(&unnamed);
+}
+
+TEST_F(SamFiles, WrittenSixteenBitValuesReadBackAsHeadlessValues) {
+    Values values;
+    for (int32_t v = -32768; v < 32768; v += 611) values.push_back(v);
+    const std::string where = path("round.raw");
+    SAM *out = record(where);
+    out->smp = sampleOf(values);
+    ASSERT_TRUE(SAMWriteBinary(out));
+    SAMFree(&out);
+
+    // Skip the four header lines, then read the body as big-endian 16-bit values.
+    const Bytes file = read(where);
+    size_t lines = 0, at = 0;
+    while (lines < 4 && at < file.size()) lines += file[at++] == '\n';
+    const std::string body = write("body.bin", Bytes(file.begin() + at, file.end()));
+    SAM *in = record(body);
+    in->bits = 16;
+    in->order = 'm';
+    in->sign = 's';
+    ASSERT_TRUE(SAMReadRaw(in));
+    EXPECT_EQ(valuesOf(in->smp), values);
+    SAMFree(&in);
+}
