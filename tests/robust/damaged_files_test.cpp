@@ -1,0 +1,232 @@
+// Damaged data files at start-up: the real windowed demo runs in a scratch folder that
+// holds the generated data files with exactly one of them damaged (emptied, cut short
+// or replaced by garbage), on SDL's dummy video and audio drivers. A damaged image ends
+// the program with status 255 and no output; a sample that no reader accepts ends it
+// with one line on standard error naming the file and status 255; a sample that still
+// reads (a WAVE file whose data is cut short keeps what is there) lets the demo run,
+// and it is ended once it has run on past the time a failing start-up takes. Every
+// wait is bounded: a program that neither ends nor runs as expected is killed.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const std::string runDir = ZORP_RUN_DIR;
+
+enum class Kind { image, sample };
+
+// Every data file the demo reads at start-up.
+std::vector<std::pair<std::string, Kind>> dataFiles() {
+    std::vector<std::pair<std::string, Kind>> files = {
+        {"gfx/font8.pbm", Kind::image}, {"gfx/ZORP.pbm", Kind::image}, {"gfx/ZORPCYLI.ppm", Kind::image}};
+    for (char letter = 'a'; letter <= 'p'; letter++)
+        files.push_back({std::string("gfx/3Dball-") + letter + ".ppm", Kind::image});
+    for (int index = 0; index < 25; index++)
+        files.push_back({"snd/sample-" + std::to_string(index) + ".wav", Kind::sample});
+    return files;
+}
+
+enum class Damage {
+    empty,        // zero bytes
+    headStub,     // the first few bytes: a PNM magic alone, or 20 bytes of a WAVE header
+    wavHeader,    // the 44-byte WAVE header alone: a valid file of no values
+    half,         // the first half of the file
+    textGarbage,  // a line of text that is no image and no sound
+    highGarbage,  // bytes 128 to 255 at random: all separators to the PNM reader
+};
+
+enum class Outcome {
+    imageFailure,   // status 255, nothing on standard output or standard error
+    sampleFailure,  // status 255, one line on standard error naming the file
+    runsOn,         // the demo starts and keeps running
+};
+
+struct Case {
+    std::string file;
+    Damage damage;
+    Outcome expected;
+};
+
+const char *damageName(Damage damage) {
+    switch (damage) {
+        case Damage::empty: return "empty";
+        case Damage::headStub: return "headStub";
+        case Damage::wavHeader: return "wavHeader";
+        case Damage::half: return "half";
+        case Damage::textGarbage: return "textGarbage";
+        case Damage::highGarbage: return "highGarbage";
+    }
+    return "?";
+}
+
+// What each damage does to each kind of file. A WAVE file keeps whatever data it has:
+// cut inside the data (or right after the header) it still reads.
+std::vector<Case> cases() {
+    std::vector<Case> all;
+    for (const auto &[file, kind] : dataFiles()) {
+        if (kind == Kind::image) {
+            for (Damage d : {Damage::empty, Damage::headStub, Damage::half, Damage::textGarbage, Damage::highGarbage})
+                all.push_back({file, d, Outcome::imageFailure});
+        } else {
+            for (Damage d : {Damage::empty, Damage::headStub, Damage::textGarbage, Damage::highGarbage})
+                all.push_back({file, d, Outcome::sampleFailure});
+            for (Damage d : {Damage::wavHeader, Damage::half}) all.push_back({file, d, Outcome::runsOn});
+        }
+    }
+    return all;
+}
+
+std::string readFile(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const std::string &path, const std::string &bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+std::string damaged(const std::string &original, Damage damage) {
+    switch (damage) {
+        case Damage::empty: return "";
+        case Damage::headStub: return original.substr(0, original.compare(0, 4, "RIFF") == 0 ? 20 : 2);
+        case Damage::wavHeader: return original.substr(0, 44);
+        case Damage::half: return original.substr(0, original.size() / 2);
+        case Damage::textGarbage: return "this is neither a picture nor a sound, just a line of text\n";
+        case Damage::highGarbage: {
+            std::string bytes(4096, '\0');
+            uint32_t state = 12345;
+            for (char &c : bytes) {
+                state = state * 1103515245u + 12345u;
+                c = char(0x80 | (state >> 16 & 0x7F));
+            }
+            return bytes;
+        }
+    }
+    return original;
+}
+
+// A scratch folder with gfx/ and snd/ linking to the generated files, one replaced.
+class Scratch {
+  public:
+    explicit Scratch(const Case &c) {
+        char name[] = "/tmp/zorp_damaged_XXXXXX";
+        folder_ = mkdtemp(name) ? name : "";
+        for (const char *sub : {"/gfx", "/snd"}) mkdir((folder_ + sub).c_str(), 0755);
+        for (const auto &entry : dataFiles()) {
+            const std::string target = folder_ + "/" + entry.first;
+            if (entry.first == c.file)
+                writeFile(target, damaged(readFile(runDir + "/" + entry.first), c.damage));
+            else
+                EXPECT_EQ(symlink((runDir + "/" + entry.first).c_str(), target.c_str()), 0);
+        }
+    }
+    ~Scratch() { std::system(("rm -rf '" + folder_ + "'").c_str()); }
+    const std::string &folder() const { return folder_; }
+
+  private:
+    std::string folder_;
+};
+
+struct Run {
+    bool ended = false;  // false: still running when the wait was over, then killed
+    int status = -1;     // exit status when it ended by exiting; -1 when killed by a signal
+    std::string out, err;
+};
+
+// Starts the demo in the folder and waits up to `limit` for it to end; a program still
+// running then is killed.
+Run runDemo(const std::string &folder, std::chrono::milliseconds limit) {
+    Run run;
+    const std::string program = runDir + "/zorpdemo-window";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(folder.c_str()) != 0) _exit(120);
+        const int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(out, 1);
+        dup2(err, 2);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
+        _exit(121);
+    }
+    EXPECT_GT(pid, 0);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int wstatus = 0;
+    for (;;) {
+        const pid_t done = waitpid(pid, &wstatus, WNOHANG);
+        if (done == pid) {
+            run.ended = true;
+            break;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &wstatus, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (run.ended && WIFEXITED(wstatus)) run.status = WEXITSTATUS(wstatus);
+    if (run.ended && WIFSIGNALED(wstatus)) ADD_FAILURE() << "killed by signal " << WTERMSIG(wstatus);
+    run.out = readFile(folder + "/stdout.txt");
+    run.err = readFile(folder + "/stderr.txt");
+    return run;
+}
+
+class DamagedFile : public ::testing::TestWithParam<Case> {};
+
+TEST_P(DamagedFile, EndsAsSpecifiedOrRunsOn) {
+    const Case &c = GetParam();
+    ASSERT_TRUE(access((runDir + "/zorpdemo-window").c_str(), X_OK) == 0) << "the demo is not built";
+    ASSERT_TRUE(access((runDir + "/" + c.file).c_str(), R_OK) == 0) << "the data files are not generated";
+    Scratch scratch(c);
+    if (c.expected == Outcome::runsOn) {
+        // Failing start-ups end well within this; a demo still running after it has started.
+        const Run run = runDemo(scratch.folder(), std::chrono::milliseconds(2500));
+        EXPECT_FALSE(run.ended) << "ended with status " << run.status << "; stderr: " << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "");
+        return;
+    }
+    const Run run = runDemo(scratch.folder(), std::chrono::seconds(10));
+    ASSERT_TRUE(run.ended) << "still running after 10 s: killed";
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(run.out, "");
+    if (c.expected == Outcome::imageFailure) {
+        EXPECT_EQ(run.err, "");
+    } else {
+        EXPECT_NE(run.err.find(c.file), std::string::npos) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_EQ(run.err.back(), '\n');
+    }
+}
+
+std::string caseName(const ::testing::TestParamInfo<Case> &info) {
+    std::string name = info.param.file + "_" + damageName(info.param.damage);
+    for (char &c : name)
+        if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryDataFile, DamagedFile, ::testing::ValuesIn(cases()), caseName);
+
+}  // namespace
