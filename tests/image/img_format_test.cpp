@@ -82,6 +82,19 @@ IMG *image(int w, int h, const Pixels &pixels) {
     return img;
 }
 
+// Runs a reader with the throwing hook, so that an unexpected IMGError fails the one
+// case instead of ending the whole test program.
+template <class Reader>
+IMG *readOrFail(Reader read) {
+    ThrowingHook hook;
+    try {
+        return read();
+    } catch (const ImgError &) {
+        ADD_FAILURE() << "IMGError";
+        return nullptr;
+    }
+}
+
 struct Case {
     const char *name;
     std::string bytes;
@@ -133,7 +146,8 @@ const std::vector<Case> &loadCases() {
 TEST(ImgLoad, TableOfTokenAndFormatCases) {
     for (const Case &c : loadCases()) {
         SCOPED_TRACE(c.name);
-        IMG *img = load(c.bytes);
+        IMG *img = readOrFail([&] { return load(c.bytes); });
+        if (!img) continue;
         expectImage(img, c.w, c.h, c.pixels);
         IMGFree(&img);
     }
@@ -263,7 +277,8 @@ const std::vector<Case> &memoryCases() {
 TEST(ImgFromPNM, TableOfTokenAndFormatCasesBounded) {
     for (const Case &c : memoryCases()) {
         SCOPED_TRACE(c.name);
-        IMG *img = fromMemory(c.bytes);
+        IMG *img = readOrFail([&] { return fromMemory(c.bytes); });
+        if (!img) continue;
         expectImage(img, c.w, c.h, c.pixels);
         IMGFree(&img);
     }
@@ -272,7 +287,8 @@ TEST(ImgFromPNM, TableOfTokenAndFormatCasesBounded) {
 TEST(ImgFromPNM, TableOfTokenAndFormatCasesNulTerminated) {
     for (const Case &c : memoryCases()) {
         SCOPED_TRACE(c.name);
-        IMG *img = fromText(c.bytes);
+        IMG *img = readOrFail([&] { return fromText(c.bytes); });
+        if (!img) continue;
         expectImage(img, c.w, c.h, c.pixels);
         IMGFree(&img);
     }
