@@ -1,2 +1,1399 @@
-// Writes the demo's data files under the folder given as the first argument.
-int main() { return 0; }
+// zorpgen: draws and synthesises every data file the demo loads (the font sheet, the
+// two logos, sixteen balls and 25 samples) into gfx/ and snd/ under the folder named on
+// the command line. Only integer arithmetic, so every build on every machine writes the
+// same bytes. A second argument also gets a contact sheet of everything, as a binary PPM.
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+[[noreturn]] void Fail(const std::string &message) {
+    std::fprintf(stderr, "zorpgen: %s\n", message.c_str());
+    std::exit(1);
+}
+
+// ------------------------------------------------------------------ integer maths
+
+constexpr int64_t kOne = 1 << 16;  // Q16: the unit of every gain, envelope and signal
+
+// sin over one period of 2^32 phase units, in Q16, interpolated from a 4096-entry table
+// that an integer Taylor series fills, so no floating point decides a single bit.
+class SineTable {
+public:
+    static constexpr int kPeriod = 4096;
+
+    SineTable() {
+        constexpr int kQuarter = kPeriod / 4;
+        constexpr int64_t kHalfPiQ30 = 1686629713;  // pi / 2 * 2^30
+        std::array<int64_t, kQuarter + 1> quarter{};
+        for (int k = 0; k <= kQuarter; k++) {
+            const int64_t x = kHalfPiQ30 * k / kQuarter;
+            const int64_t xSquared = (x * x) >> 30;
+            int64_t term = x;
+            int64_t sum = x;
+            for (int n = 1; n <= 6; n++) {
+                term = -((term * xSquared) >> 30) / ((2 * n) * (2 * n + 1));
+                sum += term;
+            }
+            quarter[k] = (sum + (1 << 13)) >> 14;
+        }
+        for (int k = 0; k < kPeriod; k++) {
+            const int half = k % (kPeriod / 2);
+            const int64_t value = quarter[half <= kQuarter ? half : kPeriod / 2 - half];
+            table_[k] = k < kPeriod / 2 ? value : -value;
+        }
+        table_[kPeriod] = table_[0];
+    }
+
+    int64_t operator()(uint32_t phase) const {
+        const uint32_t index = phase >> 20;
+        const int64_t fraction = (phase >> 4) & 0xFFFF;
+        return table_[index] + (((table_[index + 1] - table_[index]) * fraction) >> 16);
+    }
+
+private:
+    std::array<int64_t, kPeriod + 1> table_{};
+};
+
+const SineTable Sine;
+
+constexpr uint32_t kQuarterTurn = 1u << 30;
+
+// The phase in -kQuarterTurn..kQuarterTurn whose sine is value (Q16, -1..1).
+int64_t ArcSine(int64_t value) {
+    int64_t low = -int64_t(kQuarterTurn);
+    int64_t high = kQuarterTurn;
+    while (high - low > 1) {
+        const int64_t middle = (low + high) / 2;
+        if (Sine(uint32_t(middle)) <= value) low = middle;
+        else high = middle;
+    }
+    return low;
+}
+
+uint64_t SquareRoot(uint64_t value) {
+    uint64_t root = 0;
+    uint64_t bit = uint64_t(1) << 62;
+    while (bit > value) bit >>= 2;
+    while (bit != 0) {
+        if (value >= root + bit) {
+            value -= root + bit;
+            root = (root >> 1) + bit;
+        } else {
+            root >>= 1;
+        }
+        bit >>= 2;
+    }
+    return root;
+}
+
+int64_t PowerQ16(int64_t base, int exponent) {
+    int64_t result = kOne;
+    for (; exponent > 0; exponent >>= 1) {
+        if (exponent & 1) result = (result * base) >> 16;
+        base = (base * base) >> 16;
+    }
+    return result;
+}
+
+int64_t Clamp(int64_t value, int64_t low, int64_t high) { return std::min(std::max(value, low), high); }
+
+// ------------------------------------------------------------------ pictures
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+
+    Picture() = default;
+    Picture(int w, int h, uint32_t fill = 0) : width(w), height(h), pixels(size_t(w) * h, fill) {}
+    uint32_t &At(int x, int y) { return pixels[size_t(y) * width + x]; }
+    uint32_t Get(int x, int y) const {
+        return x < 0 || y < 0 || x >= width || y >= height ? 0 : pixels[size_t(y) * width + x];
+    }
+    void Set(int x, int y, uint32_t colour) {
+        if (x >= 0 && y >= 0 && x < width && y < height) At(x, y) = colour;
+    }
+};
+
+uint32_t Rgb(int64_t red, int64_t green, int64_t blue) {
+    return uint32_t(Clamp(red, 0, 255) << 16 | Clamp(green, 0, 255) << 8 | Clamp(blue, 0, 255));
+}
+int Red(uint32_t colour) { return int(colour >> 16 & 0xFF); }
+int Green(uint32_t colour) { return int(colour >> 8 & 0xFF); }
+int Blue(uint32_t colour) { return int(colour & 0xFF); }
+
+// A lit pixel must never come out as the transparent word 0.
+uint32_t Visible(uint32_t colour) { return colour == 0 ? 0x000001 : colour; }
+
+std::vector<uint8_t> PbmBytes(const Picture &picture) {
+    const std::string header = "P4\n" + std::to_string(picture.width) + " " +
+                               std::to_string(picture.height) + "\n";
+    std::vector<uint8_t> bytes(header.begin(), header.end());
+    for (int y = 0; y < picture.height; y++) {
+        for (int x = 0; x < picture.width; x += 8) {
+            uint8_t packed = 0;
+            for (int bit = 0; bit < 8; bit++)
+                if (picture.Get(x + bit, y) != 0) packed |= uint8_t(0x80 >> bit);
+            bytes.push_back(packed);
+        }
+    }
+    return bytes;
+}
+
+std::vector<uint8_t> PpmBytes(const Picture &picture) {
+    const std::string header = "P6\n" + std::to_string(picture.width) + " " +
+                               std::to_string(picture.height) + "\n255\n";
+    std::vector<uint8_t> bytes(header.begin(), header.end());
+    for (uint32_t colour : picture.pixels) {
+        bytes.push_back(uint8_t(Red(colour)));
+        bytes.push_back(uint8_t(Green(colour)));
+        bytes.push_back(uint8_t(Blue(colour)));
+    }
+    return bytes;
+}
+
+// ------------------------------------------------------------------ font
+
+// Codes 32 to 95, then ` { | } ~, eight glyphs to a block of eight rows; '#' is lit.
+// Stems are two pixels wide and bars one, so a line of text redrawn as balls, whose rows
+// lie about twice as far apart as their columns, keeps even strokes. Column 7 is the
+// gap between letters; row 7 is the gap between lines, used only by descenders.
+constexpr int kArtGlyphsPerBlock = 8;
+constexpr const char *kGlyphArt[] = {
+    // space    !        "        #        $        %        &        '
+    "........ ..##.... .##.##.. .##.##.. ...#.... ##...#.. .###.... ..##....",
+    "........ ..##.... .##.##.. .##.##.. .#####.. ##..##.. ##.##... ..##....",
+    "........ ..##.... .#..#... #######. ##.#.... ...##... .###.... .##.....",
+    "........ ..##.... ........ .##.##.. .#####.. ..##.... .###.##. ........",
+    "........ ..##.... ........ #######. ...#.##. .##..... ##.###.. ........",
+    "........ ........ ........ .##.##.. .#####.. ##..##.. ##..##.. ........",
+    "........ ..##.... ........ .##.##.. ...#.... #...##.. .###.##. ........",
+    "........ ........ ........ ........ ........ ........ ........ ........",
+    // (        )        *        +        ,        -        .        /
+    "...##... ..##.... ........ ........ ........ ........ ........ .....##.",
+    "..##.... ...##... .##.##.. ..##.... ........ ........ ........ ....##..",
+    ".##..... ....##.. ..###... ..##.... ........ ........ ........ ...##...",
+    ".##..... ....##.. #######. ######.. ........ ######.. ........ ..##....",
+    ".##..... ....##.. ..###... ..##.... ........ ........ ........ .##.....",
+    "..##.... ...##... .##.##.. ..##.... ..##.... ........ ..##.... ##......",
+    "...##... ..##.... ........ ........ ..##.... ........ ..##.... #.......",
+    "........ ........ ........ ........ .##..... ........ ........ ........",
+    // 0        1        2        3        4        5        6        7
+    ".#####.. ...##... .#####.. .#####.. ....###. #######. ..####.. #######.",
+    "##..###. ..###... ##...##. ##...##. ...####. ##...... .##..... .....##.",
+    "##.####. .####... .....##. .....##. ..##.##. ######.. ##...... ....##..",
+    "####.##. ...##... ...###.. ..####.. .##..##. .....##. ######.. ...##...",
+    "###..##. ...##... .###.... .....##. #######. .....##. ##...##. ..##....",
+    "##...##. ...##... ##...... ##...##. .....##. ##...##. ##...##. ..##....",
+    ".#####.. .######. #######. .#####.. .....##. .#####.. .#####.. ..##....",
+    "........ ........ ........ ........ ........ ........ ........ ........",
+    // 8        9        :        ;        <        =        >        ?
+    ".#####.. .#####.. ........ ........ ....##.. ........ .##..... .#####..",
+    "##...##. ##...##. ..##.... ..##.... ...##... ........ ..##.... ##...##.",
+    "##...##. ##...##. ..##.... ..##.... ..##.... ######.. ...##... .....##.",
+    ".#####.. .######. ........ ........ .##..... ........ ....##.. ...###..",
+    "##...##. .....##. ........ ........ ..##.... ######.. ...##... ..##....",
+    "##...##. ....##.. ..##.... ..##.... ...##... ........ ..##.... ........",
+    ".#####.. .####... ..##.... ..##.... ....##.. ........ .##..... ..##....",
+    "........ ........ ........ .##..... ........ ........ ........ ........",
+    // @        A        B        C        D        E        F        G
+    ".#####.. ..###... ######.. .#####.. #####... #######. #######. .#####..",
+    "##...##. .##.##.. ##...##. ##...##. ##..##.. ##...... ##...... ##...##.",
+    "##.####. ##...##. ##...##. ##...... ##...##. ##...... ##...... ##......",
+    "##.####. ##...##. ######.. ##...... ##...##. ######.. ######.. ##.####.",
+    "##.###.. #######. ##...##. ##...... ##...##. ##...... ##...... ##...##.",
+    "##...... ##...##. ##...##. ##...##. ##..##.. ##...... ##...... ##...##.",
+    ".#####.. ##...##. ######.. .#####.. #####... #######. ##...... .######.",
+    "........ ........ ........ ........ ........ ........ ........ ........",
+    // H        I        J        K        L        M        N        O
+    "##...##. ######.. .....##. ##...##. ##...... ##...##. ##...##. .#####..",
+    "##...##. ..##.... .....##. ##..##.. ##...... ###.###. ###..##. ##...##.",
+    "##...##. ..##.... .....##. ##.##... ##...... #######. ####.##. ##...##.",
+    "#######. ..##.... .....##. ####.... ##...... ##.#.##. ##.####. ##...##.",
+    "##...##. ..##.... ##...##. ##.##... ##...... ##...##. ##..###. ##...##.",
+    "##...##. ..##.... ##...##. ##..##.. ##...... ##...##. ##...##. ##...##.",
+    "##...##. ######.. .#####.. ##...##. #######. ##...##. ##...##. .#####..",
+    "........ ........ ........ ........ ........ ........ ........ ........",
+    // P        Q        R        S        T        U        V        W
+    "######.. .#####.. ######.. .#####.. ######.. ##...##. ##...##. ##...##.",
+    "##...##. ##...##. ##...##. ##...##. ..##.... ##...##. ##...##. ##...##.",
+    "##...##. ##...##. ##...##. ##...... ..##.... ##...##. ##...##. ##...##.",
+    "######.. ##...##. ######.. .#####.. ..##.... ##...##. ##...##. ##.#.##.",
+    "##...... ##.#.##. ##.##... .....##. ..##.... ##...##. .##.##.. #######.",
+    "##...... ##..##.. ##..##.. ##...##. ..##.... ##...##. ..###... ###.###.",
+    "##...... .###.##. ##...##. .#####.. ..##.... .#####.. ...#.... ##...##.",
+    "........ ........ ........ ........ ........ ........ ........ ........",
+    // X        Y        Z        [        \        ]        ^        _
+    "##...##. ##..##.. #######. .####... ##...... ..####.. ...#.... ........",
+    "##...##. ##..##.. .....##. .##..... .##..... ....##.. ..###... ........",
+    ".##.##.. ##..##.. ....##.. .##..... ..##.... ....##.. .##.##.. ........",
+    "..###... .####... ...##... .##..... ...##... ....##.. ##...##. ........",
+    ".##.##.. ..##.... ..##.... .##..... ....##.. ....##.. ........ ........",
+    "##...##. ..##.... .##..... .##..... .....##. ....##.. ........ ........",
+    "##...##. ..##.... #######. .####... ......#. ..####.. ........ ........",
+    "........ ........ ........ ........ ........ ........ ........ #######.",
+    // `        {        |        }        ~
+    ".##..... ...###.. ..##.... .###.... ........",
+    "..##.... ..##.... ..##.... ...##... ........",
+    "...#.... ..##.... ..##.... ...##... .###.##.",
+    "........ ###..... ..##.... ....###. ##.###..",
+    "........ ..##.... ..##.... ...##... ........",
+    "........ ..##.... ..##.... ...##... ........",
+    "........ ...###.. ..##.... .###.... ........",
+    "........ ........ ..##.... ........ ........",
+};
+constexpr int kArtRows = sizeof kGlyphArt / sizeof kGlyphArt[0];
+constexpr int kArtGlyphs = 64 + 5;
+
+using Glyph = std::array<uint8_t, 8>;
+using GlyphSet = std::array<Glyph, 128>;
+
+constexpr int ArtLength(const char *text) {
+    int length = 0;
+    while (text[length] != '\0') length++;
+    return length;
+}
+
+// Every art row holds its block's glyphs, eight pixels each, one blank between them.
+constexpr bool ArtIsWellFormed() {
+    if (kArtRows != 9 * 8) return false;
+    for (int row = 0; row < kArtRows; row++) {
+        const int glyphs = row < 64 ? kArtGlyphsPerBlock : 5;
+        if (ArtLength(kGlyphArt[row]) != glyphs * 9 - 1) return false;
+        for (int i = 0; i < glyphs * 9 - 1; i++) {
+            const char c = kGlyphArt[row][i];
+            const bool gap = i % 9 == 8;
+            if (gap ? c != ' ' : c != '#' && c != '.') return false;
+        }
+    }
+    return true;
+}
+static_assert(ArtIsWellFormed(), "every glyph art row is eight cells of eight pixels");
+
+constexpr Glyph ArtGlyph(int artIndex) {
+    Glyph glyph{};
+    const int block = artIndex / kArtGlyphsPerBlock;
+    const int column = artIndex % kArtGlyphsPerBlock * 9;
+    for (int row = 0; row < 8; row++)
+        for (int bit = 0; bit < 8; bit++)
+            if (kGlyphArt[block * 8 + row][column + bit] == '#') glyph[row] |= uint8_t(0x80 >> bit);
+    return glyph;
+}
+
+// Control codes, tab among them, and code 127 stay blank; lower case repeats upper case.
+constexpr GlyphSet BuildGlyphs() {
+    GlyphSet glyphs{};
+    for (int code = 32; code < 96; code++) glyphs[code] = ArtGlyph(code - 32);
+    glyphs['`'] = ArtGlyph(64);
+    for (int code = 'a'; code <= 'z'; code++) glyphs[code] = glyphs[code - 32];
+    glyphs['{'] = ArtGlyph(65);
+    glyphs['|'] = ArtGlyph(66);
+    glyphs['}'] = ArtGlyph(67);
+    glyphs['~'] = ArtGlyph(68);
+    return glyphs;
+}
+constexpr GlyphSet kGlyphs = BuildGlyphs();
+static_assert(kArtGlyphs == 69, "64 glyphs for codes 32..95 and five more");
+
+Picture FontSheet() {
+    Picture sheet(128, 64);
+    for (int code = 0; code < 128; code++)
+        for (int row = 0; row < 8; row++)
+            for (int bit = 0; bit < 8; bit++)
+                if (kGlyphs[code][row] & (0x80 >> bit))
+                    sheet.At(code % 16 * 8 + bit, code / 16 * 8 + row) = 0xFFFFFF;
+    return sheet;
+}
+
+// ------------------------------------------------------------------ letter shapes
+
+// The four letters of the name as shapes in a box, tested at any point given in
+// sixteenths of a pixel, so the same outlines serve the one-bit logo and the
+// supersampled cylinder logo.
+struct LetterBox {
+    int64_t width, height;  // sixteenths of a pixel
+    int64_t stem, bar;      // vertical and horizontal stroke thickness
+    int64_t radius;         // outer rounding
+};
+
+bool InRoundBox(int64_t x, int64_t y, int64_t left, int64_t top, int64_t right, int64_t bottom,
+                std::array<int64_t, 4> radii /* top left, top right, bottom right, bottom left */) {
+    if (x < left || x >= right || y < top || y >= bottom) return false;
+    const int64_t cornerX[4] = {left + radii[0], right - radii[1], right - radii[2], left + radii[3]};
+    const int64_t cornerY[4] = {top + radii[0], top + radii[1], bottom - radii[2], bottom - radii[3]};
+    for (int corner = 0; corner < 4; corner++) {
+        const bool leftSide = corner == 0 || corner == 3;
+        const bool topSide = corner < 2;
+        const bool outsideX = leftSide ? x < cornerX[corner] : x >= cornerX[corner];
+        const bool outsideY = topSide ? y < cornerY[corner] : y >= cornerY[corner];
+        if (!outsideX || !outsideY) continue;
+        const int64_t dx = x - cornerX[corner];
+        const int64_t dy = y - cornerY[corner];
+        if (dx * dx + dy * dy > radii[corner] * radii[corner]) return false;
+    }
+    return true;
+}
+
+// A slanted stroke: between rows top and bottom, width pixels to the right of a left
+// edge that runs from leftAtTop to leftAtBottom.
+bool InSlant(int64_t x, int64_t y, int64_t top, int64_t bottom, int64_t leftAtTop, int64_t leftAtBottom,
+             int64_t width) {
+    if (y < top || y >= bottom) return false;
+    const int64_t left = leftAtTop + (leftAtBottom - leftAtTop) * (y - top) / (bottom - top);
+    return x >= left && x < left + width;
+}
+
+bool InLetter(char letter, int64_t x, int64_t y, const LetterBox &box) {
+    const int64_t w = box.width, h = box.height, s = box.stem, b = box.bar, r = box.radius;
+    const int64_t slant = s * 3 / 2;
+    const int64_t bowl = h * 5 / 8;
+    const int64_t inner = std::max(r - s, s / 3);
+    switch (letter) {
+    case 'Z':
+        return InRoundBox(x, y, 0, 0, w, b, {r / 2, 0, 0, 0}) ||
+               InRoundBox(x, y, 0, h - b, w, h, {0, 0, r / 2, 0}) ||
+               InSlant(x, y, b - 1, h - b + 1, w - slant, 0, slant);
+    case 'O':
+        return InRoundBox(x, y, 0, 0, w, h, {r, r, r, r}) &&
+               !InRoundBox(x, y, s, b, w - s, h - b, {inner, inner, inner, inner});
+    case 'P':
+    case 'R': {
+        const bool stem = InRoundBox(x, y, 0, 0, s, h, {0, 0, 0, 0});
+        const bool bowlShape = InRoundBox(x, y, 0, 0, w, bowl, {0, r, r, 0}) &&
+                               !InRoundBox(x, y, s, b, w - s, bowl - b, {0, inner, inner, 0});
+        const bool leg = letter == 'R' && InSlant(x, y, bowl - b, h, w / 2 - slant / 2, w - slant, slant);
+        return stem || bowlShape || leg;
+    }
+    default:
+        return false;
+    }
+}
+
+constexpr char kName[] = "ZORP";
+
+// Whether a point (sixteenths of a pixel) lies in the name set with the given letter
+// box and gap between letters.
+bool InName(int64_t x, int64_t y, const LetterBox &box, int64_t gap) {
+    if (x < 0) return false;
+    const int64_t pitch = box.width + gap;
+    const int64_t index = x / pitch;
+    if (index >= 4) return false;
+    return InLetter(kName[index], x - index * pitch, y, box);
+}
+
+// ------------------------------------------------------------------ logo
+
+// White letters with a solid rim and an inside that thins into lines toward the
+// bottom, over a dithered shadow; one bit per pixel, as the scope part wants it.
+Picture Logo() {
+    constexpr int kWidth = 208, kHeight = 56, kLeft = 3, kTop = 3, kShadow = 3;
+    const LetterBox box{44 * 16, 48 * 16, 12 * 16, 10 * 16, 14 * 16};
+    const int64_t gap = 8 * 16;
+    auto inside = [&](int x, int y) {
+        return InName((x - kLeft) * 16 + 8, (y - kTop) * 16 + 8, box, gap);
+    };
+    auto near = [&](int x, int y, int reach) {
+        for (int dy = -reach; dy <= reach; dy++)
+            for (int dx = -reach; dx <= reach; dx++)
+                if (inside(x + dx, y + dy)) return true;
+        return false;
+    };
+    auto core = [&](int x, int y, int reach) {
+        for (int dy = -reach; dy <= reach; dy++)
+            for (int dx = -reach; dx <= reach; dx++)
+                if (!inside(x + dx, y + dy)) return false;
+        return true;
+    };
+    Picture logo(kWidth, kHeight);
+    for (int y = 0; y < kHeight; y++) {
+        const int row = y - kTop;
+        // Lines open up downward: every fourth row from the middle, every second lower.
+        const bool gapRow = (row >= 22 && row % 4 == 3) || (row >= 34 && row % 2 == 1);
+        for (int x = 0; x < kWidth; x++) {
+            bool lit = false;
+            if (inside(x, y)) lit = !core(x, y, 2) || !gapRow;
+            else if (!near(x, y, 1)) lit = inside(x - kShadow, y - kShadow) && (x + y) % 2 == 0;
+            if (lit) logo.At(x, y) = 0xFFFFFF;
+        }
+    }
+    return logo;
+}
+
+// ------------------------------------------------------------------ cylinder logo
+
+// The name wrapped round a lit metal tube: rows are mapped through the arc sine, so the
+// letters crowd together toward the top and bottom of the tube as on a real cylinder.
+Picture CylinderLogo() {
+    constexpr int kWidth = 320, kHeight = 56, kSub = 4;
+    constexpr int64_t kRadius = kHeight * kSub;                // half the height, in half subrows
+    constexpr int64_t kCapWidth = 7;                           // how far the rounded ends recede
+    const LetterBox box{58 * 16, 48 * 16, 14 * 16, 10 * 16, 16 * 16};
+    const int64_t gap = 10 * 16;
+    const int64_t nameWidth = 4 * box.width + 3 * gap;
+    const int64_t nameLeft = (kWidth * 16 - nameWidth) / 2;
+    const int64_t letterSpan = kQuarterTurn / 90 * 64;        // letters cover -64..64 degrees
+    // Light from above and in front; Blinn half vector for the highlight.
+    const int64_t lightY = -36044, lightZ = 54721;              // (0, -0.55, 0.835)
+    const int64_t halfY = -18807, halfZ = 62783;                // normalised (0, -0.55, 1.835)
+
+    auto inText = [&](int64_t x, int64_t v) {
+        return InName(x - nameLeft, v, box, gap);
+    };
+    auto nearText = [&](int64_t x, int64_t v) {
+        constexpr int64_t reach = 24;  // a pixel and a half
+        for (int64_t dy = -reach; dy <= reach; dy += reach)
+            for (int64_t dx = -reach; dx <= reach; dx += reach)
+                if (inText(x + dx, v + dy)) return true;
+        return false;
+    };
+
+    Picture logo(kWidth, kHeight);
+    for (int y = 0; y < kHeight; y++) {
+        const int64_t rowSine = ((2 * y + 1) * kSub - kRadius) * kOne / kRadius;  // pixel centre
+        const int64_t rowCosine = int64_t(SquareRoot(uint64_t(kOne * kOne - rowSine * rowSine)));
+        const int64_t cap = kCapWidth * (kOne - rowCosine);                         // Q16 pixels
+        int64_t red = 0, green = 0, blue = 0;
+        for (int x = 0; x < kWidth; x++) {
+            const int64_t centre = (2 * x + 1) * kOne / 2;
+            if (centre < cap || centre > kWidth * kOne - cap) continue;
+            red = green = blue = 0;
+            for (int subY = 0; subY < kSub; subY++) {
+                const int64_t sine = ((2 * (y * kSub + subY) + 1) - kRadius) * kOne / kRadius;
+                const int64_t cosine = int64_t(SquareRoot(uint64_t(kOne * kOne - sine * sine)));
+                const int64_t angle = ArcSine(sine);
+                const int64_t v = box.height / 2 + angle * (box.height / 2) / letterSpan;
+                const int64_t diffuse = std::max<int64_t>(0, (lightY * sine + lightZ * cosine) >> 16);
+                const int64_t highlight = PowerQ16(std::max<int64_t>(0, (halfY * sine + halfZ * cosine) >> 16), 48);
+                const int64_t rim = PowerQ16(kOne - cosine, 2) * std::max<int64_t>(0, sine) >> 16;
+                for (int subX = 0; subX < kSub; subX++) {
+                    const int64_t u = x * 16 + subX * 4 + 2;
+                    int64_t baseRed, baseGreen, baseBlue, shine;
+                    const bool ring = (x >= 9 && x < 12) || (x >= 15 && x < 17) ||
+                                      (x >= kWidth - 12 && x < kWidth - 9) ||
+                                      (x >= kWidth - 17 && x < kWidth - 15);
+                    if (inText(u, v)) {
+                        baseRed = 255, baseGreen = 196, baseBlue = 64, shine = 255;
+                    } else if (nearText(u, v)) {
+                        baseRed = 40, baseGreen = 20, baseBlue = 8, shine = 60;
+                    } else if (ring) {
+                        baseRed = 30, baseGreen = 44, baseBlue = 110, shine = 120;
+                    } else {
+                        baseRed = 70, baseGreen = 100, baseBlue = 210, shine = 200;
+                    }
+                    const int64_t light = 9000 + (diffuse * 56000 >> 16);
+                    red += (baseRed * light >> 16) + (shine * highlight >> 16) + (50 * rim >> 16);
+                    green += (baseGreen * light >> 16) + (shine * highlight >> 16) + (70 * rim >> 16);
+                    blue += (baseBlue * light >> 16) + (shine * highlight >> 16) + (140 * rim >> 16);
+                }
+            }
+            constexpr int kSamples = kSub * kSub;
+            logo.At(x, y) = Visible(Rgb(red / kSamples, green / kSamples, blue / kSamples));
+        }
+    }
+    return logo;
+}
+
+// ------------------------------------------------------------------ balls
+
+struct BallRecipe {
+    int diameter;
+    uint32_t colour;
+};
+
+// Sixteen colours round the wheel plus silver and bronze. Ball o is the one the wave
+// part enlarges up to 126 pixels, so it is the largest.
+constexpr BallRecipe kBalls[16] = {
+    {32, 0xE82828}, {30, 0xF88214}, {28, 0xF4DC28}, {26, 0x96E628}, {24, 0x28C846}, {26, 0x1EC8A0},
+    {28, 0x28D2F0}, {30, 0x468CFA}, {32, 0x3246E6}, {30, 0x6E3CDC}, {28, 0xAA46E6}, {26, 0xE632C8},
+    {24, 0xFA78AA}, {26, 0xC8C8D2}, {32, 0xFF9A3C}, {28, 0xAA6432},
+};
+
+// A lit sphere: Lambert shading from the upper left, a Blinn highlight, a little
+// light bounced up from below onto the rim. Pixels whose centre lies outside the disc
+// are 0; inside, the darkest shade is kept above 0 so that nothing there is see-through.
+Picture Ball(const BallRecipe &recipe) {
+    const int d = recipe.diameter;
+    const int64_t lightX = -29515, lightY = -39358, lightZ = 43291;  // (-0.45, -0.60, 0.66)
+    const int64_t halfX = -16195, halfY = -21593, halfZ = 59716;     // with the view (0, 0, 1)
+    Picture ball(d, d);
+    for (int y = 0; y < d; y++) {
+        for (int x = 0; x < d; x++) {
+            const int64_t dx = 2 * x + 1 - d, dy = 2 * y + 1 - d;  // half pixels from the centre
+            const int64_t rest = int64_t(d) * d - dx * dx - dy * dy;
+            if (rest < 0) continue;
+            const int64_t normalX = dx * kOne / d, normalY = dy * kOne / d;
+            const int64_t normalZ = int64_t(SquareRoot(uint64_t(rest) << 32)) / d;
+            const int64_t diffuse = std::max<int64_t>(0, (normalX * lightX + normalY * lightY + normalZ * lightZ) >> 16);
+            const int64_t facing = std::max<int64_t>(0, (normalX * halfX + normalY * halfY + normalZ * halfZ) >> 16);
+            const int64_t highlight = PowerQ16(facing, 40);
+            const int64_t bounce = PowerQ16(kOne - normalZ, 2) * std::max<int64_t>(0, normalY) >> 16;
+            const int64_t light = 8000 + (diffuse * 58000 >> 16) + (bounce * 22000 >> 16);
+            auto channel = [&](int base) {
+                return (base * light >> 16) + (255 * highlight >> 16);
+            };
+            const uint32_t colour = recipe.colour;
+            ball.At(x, y) = Visible(Rgb(channel(Red(colour)), channel(Green(colour)), channel(Blue(colour))));
+        }
+    }
+    return ball;
+}
+
+// ------------------------------------------------------------------ synthesis
+
+constexpr int kRate = 44100;
+constexpr int kSecond = kRate;
+
+// Position of a step when a second holds perSecond steps (120 beats a minute: 8 sixteenths).
+constexpr int Step(int step, int perSecond = 8) { return int(int64_t(step) * kRate / perSecond); }
+
+uint32_t Increment(int64_t milliHertz) { return uint32_t((milliHertz << 32) / (int64_t(kRate) * 1000)); }
+
+// Equal temperament from A4 = 440 Hz, MIDI note numbers, in thousandths of a hertz.
+int64_t NoteMilliHertz(int note) {
+    constexpr int64_t kSemitone[12] = {65536, 69433, 73562, 77936, 82570, 87480,
+                                       92682, 98193, 104032, 110218, 116772, 123715};
+    const int offset = note - 69;
+    const int octave = offset >= 0 ? offset / 12 : -((11 - offset) / 12);
+    const int64_t within = 440000 * kSemitone[offset - octave * 12] >> 16;
+    return octave >= 0 ? within << octave : within >> -octave;
+}
+constexpr int64_t Hertz(int64_t hertz) { return hertz * 1000; }
+
+// 1 at t = 0 falling to 0 at length, as (1 - t / length) ^ power.
+int64_t Fall(int64_t t, int64_t length, int power) {
+    if (t <= 0) return kOne;
+    if (t >= length) return 0;
+    return PowerQ16((length - t) * kOne / length, power);
+}
+// 0 at t = 0 rising straight to 1 at length.
+int64_t Rise(int64_t t, int64_t length) {
+    if (t <= 0) return 0;
+    if (t >= length) return kOne;
+    return t * kOne / length;
+}
+
+int64_t SoftClip(int64_t x) {  // x - 4/27 x^3 on -1.5..1.5, flat beyond
+    x = Clamp(x, -3 * kOne / 2, 3 * kOne / 2);
+    return x - ((((x * x) >> 16) * x >> 16) * 4 / 27);
+}
+
+class Noise {
+public:
+    explicit Noise(uint32_t seed) : state_(seed) {}
+    int64_t Next() {  // Q16, -1..1
+        state_ = state_ * 1664525u + 1013904223u;
+        return int64_t(int32_t(state_) >> 15);
+    }
+
+private:
+    uint32_t state_;
+};
+
+// A saw with its step smoothed over one sample each side (polynomial band limiting).
+int64_t Saw(uint32_t phase, uint32_t increment) {
+    int64_t value = int64_t(phase >> 15) - kOne;
+    const int64_t step = std::max<int64_t>(increment >> 16, 1);
+    const int64_t position = phase >> 16;
+    if (position < step) {
+        const int64_t t = position * kOne / step;
+        value -= 2 * t - (t * t >> 16) - kOne;
+    } else if (position > kOne - step) {
+        const int64_t t = (position - kOne) * kOne / step;
+        value -= (t * t >> 16) + 2 * t + kOne;
+    }
+    return value;
+}
+int64_t Pulse(uint32_t phase, uint32_t increment, uint32_t width) {
+    return (Saw(phase, increment) - Saw(phase + width, increment)) / 2;
+}
+
+// Two-pole state-variable filter, run twice per sample so that it stays stable up to
+// the top of its range.
+class Filter {
+public:
+    // cutoff in thousandths of a hertz; damping 2 * kOne is soft, near 0 rings.
+    void Run(int64_t input, int64_t cutoff, int64_t damping) {
+        const int64_t f = 2 * Sine(Increment(Clamp(cutoff, Hertz(20), Hertz(16000))) / 4);
+        for (int pass = 0; pass < 2; pass++) {
+            low += f * band >> 16;
+            high = input - low - (damping * band >> 16);
+            band += f * high >> 16;
+        }
+    }
+    int64_t low = 0, band = 0, high = 0;
+};
+
+// One sample being made. A loop wraps whatever runs past its end round to its start,
+// so a tail rings on into the next pass and the loop point never clicks.
+class Track {
+public:
+    Track(int length, bool loops) : values_(size_t(length), 0), loops_(loops) {}
+    int Length() const { return int(values_.size()); }
+    void Add(int64_t index, int64_t value) {
+        if (loops_) index %= Length();
+        else if (index >= Length()) return;
+        values_[size_t(index)] += value;
+    }
+    std::vector<int64_t> &Values() { return values_; }
+
+private:
+    std::vector<int64_t> values_;
+    bool loops_;
+};
+
+// ---- drums
+
+void Kick(Track &track, int start, int length, int64_t top, int64_t bottom, uint32_t seed) {
+    Noise noise(seed);
+    uint32_t phase = 0;
+    for (int t = 0; t < length; t++) {
+        const int64_t pitch = bottom + ((top - bottom) * Fall(t, length / 4, 3) >> 16);
+        phase += Increment(pitch);
+        const int64_t body = SoftClip(Sine(phase) * 3 / 2) * Fall(t, length, 2) >> 16;
+        const int64_t click = (noise.Next() * Fall(t, 160, 2) >> 16) * Rise(t, 4) >> 18;
+        track.Add(start + t, body + click);
+    }
+}
+
+void Snare(Track &track, int start, int64_t level, uint32_t seed) {
+    Noise noise(seed);
+    Filter colour;
+    uint32_t low = 0, high = 0;
+    const int length = kRate / 4;
+    for (int t = 0; t < length; t++) {
+        low += Increment(Hertz(180) + Hertz(60) * Fall(t, 600, 2) / kOne);
+        high += Increment(Hertz(330));
+        const int64_t tone = (Sine(low) + Sine(high) / 2) * Fall(t, 3500, 2) >> 16;
+        colour.Run(noise.Next(), Hertz(5200), kOne);
+        const int64_t rattle = (colour.band + colour.high / 2) * Fall(t, length, 3) >> 16;
+        track.Add(start + t, (tone * 7 / 10 + rattle) * Rise(t, 8) / kOne * level >> 16);
+    }
+}
+
+void Clap(Track &track, int start, uint32_t seed) {
+    Noise noise(seed);
+    Filter body;
+    constexpr int kBurst = 400;  // 9 ms between the hands of the clap
+    const int length = kRate / 4;
+    for (int t = 0; t < length; t++) {
+        body.Run(noise.Next(), Hertz(1200), kOne * 6 / 10);
+        int64_t envelope = Fall(t - 3 * kBurst, length - 3 * kBurst, 4);
+        if (t < 3 * kBurst) envelope = Fall(t % kBurst, kBurst, 2);
+        track.Add(start + t, body.band * envelope / kOne * Rise(t % kBurst, 6) >> 16);
+    }
+}
+
+// Six square waves a tritone-ish apart, high-passed: a metallic cymbal colour.
+int64_t Metal(std::array<uint32_t, 6> &phases, const std::array<int64_t, 6> &hertz) {
+    int64_t sum = 0;
+    for (size_t i = 0; i < phases.size(); i++) {
+        phases[i] += Increment(hertz[i]);
+        sum += phases[i] < 0x80000000u ? kOne : -kOne;
+    }
+    return sum / 6;
+}
+constexpr std::array<int64_t, 6> kMetalHertz = {Hertz(205) + 300, Hertz(304) + 400, Hertz(369) + 600,
+                                                Hertz(522) + 700, Hertz(540), Hertz(800)};
+
+void Hat(Track &track, int start, int length, int64_t level, uint32_t seed) {
+    Noise noise(seed);
+    Filter bright, soft;
+    std::array<uint32_t, 6> phases{};
+    for (int t = 0; t < length; t++) {
+        const int64_t source = Metal(phases, kMetalHertz) + noise.Next() / 2;
+        bright.Run(source, Hertz(7500), kOne * 9 / 10);
+        soft.Run(bright.high, Hertz(13000), kOne * 3 / 2);  // takes the fizz off the top
+        track.Add(start + t, soft.low * Fall(t, length, 3) / kOne * Rise(t, 10) / kOne * level >> 16);
+    }
+}
+
+void Ride(Track &track, int start, int64_t level, uint32_t seed) {
+    Noise noise(seed);
+    Filter bright;
+    std::array<uint32_t, 6> phases{};
+    const int length = kRate * 7 / 10;
+    for (int t = 0; t < length; t++) {
+        const int64_t source = Metal(phases, kMetalHertz) + noise.Next() / 4;
+        bright.Run(source, Hertz(5500), kOne / 3);
+        const int64_t ping = Sine(uint32_t(int64_t(t) * Increment(Hertz(3200)))) * Fall(t, 3000, 2) >> 18;
+        track.Add(start + t, ((bright.band + bright.high) / 2 + ping) * Fall(t, length, 2) / kOne *
+                                 Rise(t, 10) / kOne * level >> 16);
+    }
+}
+
+void Tom(Track &track, int start, int64_t hertz, uint32_t seed) {
+    Noise noise(seed);
+    uint32_t phase = 0;
+    const int length = kRate * 3 / 10;
+    for (int t = 0; t < length; t++) {
+        phase += Increment(hertz + hertz * 6 / 10 * Fall(t, length / 3, 2) / kOne);
+        const int64_t body = Sine(phase) * Fall(t, length, 2) >> 16;
+        const int64_t skin = (noise.Next() * Fall(t, 900, 2) >> 16) / 6;
+        track.Add(start + t, (body + skin) * Rise(t, 6) >> 16);
+    }
+}
+
+void Rimshot(Track &track, int start, uint32_t seed) {
+    Noise noise(seed);
+    Filter crack;
+    uint32_t wood = 0, shell = 0;
+    const int length = kRate / 10;
+    for (int t = 0; t < length; t++) {
+        wood += Increment(Hertz(1720));
+        shell += Increment(Hertz(470));
+        crack.Run(noise.Next(), Hertz(3000), kOne / 2);
+        const int64_t tone = (Sine(wood) * Fall(t, 1400, 2) + Sine(shell) * Fall(t, 2600, 2)) >> 16;
+        track.Add(start + t, (tone + crack.band * Fall(t, 700, 2) / kOne) * Rise(t, 4) >> 16);
+    }
+}
+
+void Shaker(Track &track, int start, int length, int64_t level, uint32_t seed) {
+    Noise noise(seed);
+    Filter grain;
+    const int attack = length / 3;
+    for (int t = 0; t < length; t++) {
+        grain.Run(noise.Next(), Hertz(9000), kOne * 7 / 10);
+        const int64_t envelope = t < attack ? PowerQ16(Rise(t, attack), 2) : Fall(t - attack, length - attack, 2);
+        track.Add(start + t, grain.band * envelope / kOne * level >> 16);
+    }
+}
+
+// ---- tuned voices
+
+// A saw bass note through a resonant low-pass whose cutoff falls from bright to dark.
+void BassNote(Track &track, int start, int length, int note, int64_t bright) {
+    Filter tone;
+    uint32_t saw = 0, sub = 0;
+    const uint32_t increment = Increment(NoteMilliHertz(note));
+    for (int t = 0; t < length + 400; t++) {
+        saw += increment;
+        sub += increment / 2;
+        tone.Run(Saw(saw, increment) + Sine(sub) / 2, Hertz(180) + bright * Fall(t, length, 3) / kOne, kOne / 2);
+        const int64_t gate = t < length ? Rise(t, 80) : Fall(t - length, 400, 1);
+        track.Add(start + t, SoftClip(tone.low) * gate >> 16);
+    }
+}
+
+void SubNote(Track &track, int start, int length, int note) {
+    uint32_t phase = 0;
+    const uint32_t increment = Increment(NoteMilliHertz(note));
+    for (int t = 0; t < length + 600; t++) {
+        phase += increment;
+        const int64_t gate = t < length ? Rise(t, 220) : Fall(t - length, 600, 2);
+        const int64_t tone = SoftClip((Sine(phase) + Sine(phase * 2) / 4) * 5 / 4);
+        track.Add(start + t, tone * gate >> 16);
+    }
+}
+
+// A supersaw chord: three detuned saws per note.
+void ChordHit(Track &track, int start, int length, const std::vector<int> &notes, int64_t bright, uint32_t seed) {
+    Noise scatter(seed);
+    std::vector<uint32_t> phases;
+    std::vector<uint32_t> increments;
+    for (int note : notes) {
+        for (int spread : {-7, 0, 6}) {
+            const int64_t hertz = NoteMilliHertz(note);
+            increments.push_back(Increment(hertz + hertz * spread / 1000));
+            phases.push_back(uint32_t(scatter.Next()) << 14);
+        }
+    }
+    Filter tone;
+    for (int t = 0; t < length; t++) {
+        int64_t sum = 0;
+        for (size_t i = 0; i < phases.size(); i++) {
+            phases[i] += increments[i];
+            sum += Saw(phases[i], increments[i]);
+        }
+        tone.Run(sum / int64_t(phases.size()) * 2, Hertz(500) + bright * Fall(t, length, 2) / kOne, kOne * 3 / 4);
+        track.Add(start + t, tone.low * Fall(t, length, 2) / kOne * Rise(t, 60) >> 16);
+    }
+}
+
+void PluckString(Track &track, int start, int length, int note, uint32_t seed) {
+    Noise noise(seed);
+    // The averaging adds half a sample of delay, so the truncated length tunes it.
+    const int delay = int(int64_t(kRate) * 1000 / NoteMilliHertz(note));
+    std::vector<int64_t> line(size_t(delay), 0);
+    Filter soften;
+    for (auto &value : line) {
+        soften.Run(noise.Next(), Hertz(3500), kOne);
+        value = soften.low;
+    }
+    int64_t previous = 0;
+    for (int t = 0; t < length; t++) {
+        const size_t at = size_t(t % delay);
+        const int64_t out = line[at];
+        line[at] = (out + previous) * 1018 / 2048;
+        previous = out;
+        track.Add(start + t, out * Rise(t, 20) / kOne * Fall(t, length, 1) >> 16);
+    }
+}
+
+// Two sines, the modulator at 3.5 times the carrier: a bell.
+void Bell(Track &track, int start, int length, int note) {
+    uint32_t carrier = 0, modulator = 0;
+    const int64_t hertz = NoteMilliHertz(note);
+    for (int t = 0; t < length; t++) {
+        carrier += Increment(hertz);
+        modulator += Increment(hertz * 7 / 2);
+        const int64_t depth = 300000000 + int64_t(900000000) * Fall(t, length / 3, 2) / kOne;
+        const int64_t tone = Sine(carrier + uint32_t((Sine(modulator) * depth) >> 16));
+        track.Add(start + t, tone * Fall(t, length, 3) / kOne * Rise(t, 30) >> 16);
+    }
+}
+
+void OrganHit(Track &track, int start, int length, const std::vector<int> &notes) {
+    constexpr int kHarmonics[5] = {1, 2, 3, 4, 6};
+    constexpr int64_t kDrawbar[5] = {kOne, kOne * 7 / 10, kOne / 2, kOne * 3 / 10, kOne / 5};
+    for (int note : notes) {
+        const int64_t hertz = NoteMilliHertz(note);
+        for (int h = 0; h < 5; h++) {
+            uint32_t phase = 0;
+            const uint32_t increment = Increment(hertz * kHarmonics[h]);
+            for (int t = 0; t < length + 300; t++) {
+                phase += increment;
+                const int64_t gate = t < length ? Rise(t, 90) : Fall(t - length, 300, 1);
+                const int64_t wobble = kOne - Sine(uint32_t(int64_t(start + t) * Increment(Hertz(6)))) / 8;
+                track.Add(start + t, Sine(phase) * kDrawbar[h] / kOne * gate / kOne * wobble >> 18);
+            }
+        }
+    }
+}
+
+// ---- the samples
+
+void RenderKick(Track &track) {
+    for (int step : {0, 4}) Kick(track, Step(step), kRate * 2 / 5, Hertz(170), Hertz(48), 1);
+}
+
+void RenderBoom(Track &track) {  // a long low kick on a broken pattern
+    for (int step : {0, 3, 6}) Kick(track, Step(step), kRate / 2, Hertz(120), Hertz(41), 2);
+}
+
+void RenderSnare(Track &track) { Snare(track, Step(4), kOne, 3); }
+
+void RenderClap(Track &track) {
+    Clap(track, Step(4), 4);
+}
+
+void RenderHats(Track &track) {
+    for (int step = 0; step < 8; step++)
+        Hat(track, Step(step), kRate / 22, step % 2 == 0 ? kOne / 2 : kOne, uint32_t(5 + step));
+}
+
+void RenderOpenHat(Track &track) {
+    for (int step : {2, 6}) Hat(track, Step(step), Step(2) - 200, kOne, uint32_t(20 + step));
+}
+
+void RenderShaker(Track &track) {
+    for (int step = 0; step < 16; step++)
+        Shaker(track, Step(step, 16), Step(1, 16), step % 2 == 0 ? kOne * 6 / 10 : kOne, uint32_t(30 + step));
+}
+
+void RenderRide(Track &track) {
+    for (int step = 0; step < 8; step += 2) Ride(track, Step(step), step % 4 == 2 ? kOne : kOne * 7 / 10, 50);
+}
+
+void RenderToms(Track &track) {
+    Tom(track, Step(2), Hertz(196), 60);
+    Tom(track, Step(3), Hertz(147), 61);
+    Tom(track, Step(7), Hertz(110), 62);
+}
+
+void RenderRimshot(Track &track) {
+    for (int step : {3, 6}) Rimshot(track, Step(step), uint32_t(70 + step));
+}
+
+// A1 = MIDI 33. The bass lines keep to the notes of A minor and mostly to the root.
+void RenderBass(Track &track) {
+    constexpr int kNotes[8] = {33, 33, 45, 33, 33, 45, 43, 45};
+    for (int step = 0; step < 8; step++)
+        BassNote(track, Step(step), Step(1) * 3 / 4, kNotes[step], step % 4 == 0 ? Hertz(2400) : Hertz(1400));
+}
+
+void RenderSubBass(Track &track) {
+    SubNote(track, Step(0), Step(3) - 600, 33);
+    SubNote(track, Step(3), Step(1) - 600, 45);
+    SubNote(track, Step(4), Step(2) - 600, 33);
+    SubNote(track, Step(6), Step(1) - 600, 36);
+    SubNote(track, Step(7), Step(1) - 600, 40);
+}
+
+// A squelching resonant line: one filter runs through all eight notes.
+void RenderAcid(Track &track) {
+    constexpr int kNotes[8] = {33, 45, 36, 33, 40, 33, 43, 45};
+    constexpr bool kAccent[8] = {true, false, false, true, false, false, true, false};
+    Filter squelch;
+    uint32_t phase = 0;
+    for (int t = 0; t < kSecond; t++) {
+        const int step = int(int64_t(t) * 8 / kRate);
+        const int into = t - Step(step);
+        const uint32_t increment = Increment(NoteMilliHertz(kNotes[step]));
+        phase += increment;
+        const int64_t sweep = kAccent[step] ? Hertz(2600) : Hertz(1100);
+        squelch.Run(Saw(phase, increment), Hertz(220) + sweep * Fall(into, Step(1), 2) / kOne, kOne / 6);
+        const int64_t gate = Rise(into, 60) * Fall(into - Step(1) * 7 / 10, Step(1) * 3 / 10, 1) >> 16;
+        track.Add(t, SoftClip(squelch.low * 3 / 4) * gate >> 16);
+    }
+}
+
+// Held voices have whole-hertz frequencies and whole-hertz beats, so that every one of
+// them comes back to its starting phase after exactly one second: they are rendered
+// for two seconds and the second one kept, the filters having settled.
+void RenderReese(Track &track) {
+    Filter tone;
+    uint32_t a = 0, b = 0, sub = 0;
+    const uint32_t ia = Increment(Hertz(54)), ib = Increment(Hertz(56)), is = Increment(Hertz(55));
+    for (int t = 0; t < 2 * kSecond; t++) {
+        a += ia, b += ib, sub += is;
+        const int64_t wobble = Sine(uint32_t(int64_t(t) * Increment(Hertz(2))) - kQuarterTurn);
+        tone.Run(Saw(a, ia) + Saw(b, ib), Hertz(560) + Hertz(420) * wobble / kOne, kOne / 3);
+        if (t >= kSecond) track.Add(t - kSecond, SoftClip(tone.low / 2 + Sine(sub) / 2));
+    }
+}
+
+void RenderPad(Track &track) {
+    // A minor ninth, A2 E3 G3 B3 C4, rounded to whole hertz (a few cents at most).
+    constexpr int64_t kHertz[5] = {110, 165, 196, 247, 262};
+    std::array<uint32_t, 10> phases{};
+    Filter tone;
+    for (int t = 0; t < 2 * kSecond; t++) {
+        int64_t sum = 0;
+        for (size_t i = 0; i < phases.size(); i++) {
+            const uint32_t increment = Increment(Hertz(kHertz[i / 2] + (i % 2 == 0 ? -1 : 1)));
+            phases[i] += increment;
+            sum += Saw(phases[i], increment);
+        }
+        const int64_t sweep = Sine(uint32_t(int64_t(t) * Increment(Hertz(1))) - kQuarterTurn);
+        tone.Run(sum / 4, Hertz(1300) + Hertz(800) * sweep / kOne, kOne);
+        if (t >= kSecond) track.Add(t - kSecond, tone.low);
+    }
+}
+
+void RenderStab(Track &track) {
+    for (int step : {2, 6}) ChordHit(track, Step(step), kRate / 4, {57, 60, 64, 69}, Hertz(5000), uint32_t(80 + step));
+}
+
+// Sixteen notes a second up and down the chord, each with echoes three sixteenths on.
+void RenderArp(Track &track) {
+    constexpr int kNotes[16] = {69, 72, 76, 81, 76, 72, 69, 72, 76, 81, 84, 81, 76, 72, 76, 81};
+    Track dry(kSecond, true);
+    for (int step = 0; step < 16; step++) {
+        const uint32_t increment = Increment(NoteMilliHertz(kNotes[step]));
+        Filter tone;
+        uint32_t phase = 0;
+        const int length = Step(1, 16) * 2;
+        for (int t = 0; t < length; t++) {
+            phase += increment;
+            tone.Run(Pulse(phase, increment, 0x40000000u), Hertz(1200) + Hertz(5000) * Fall(t, length, 2) / kOne, kOne);
+            dry.Add(Step(step, 16) + t, tone.low * Fall(t, length, 2) / kOne * Rise(t, 30) >> 16);
+        }
+    }
+    int64_t gain = kOne;
+    for (int echo = 0; echo < 4; echo++, gain = gain * 45 / 100) {
+        const int delay = echo * Step(3);
+        for (int i = 0; i < kSecond; i++) track.Add(i + delay, dry.Values()[size_t(i)] * gain >> 16);
+    }
+}
+
+// The chord as a fast arpeggio, fifty notes a second, with a swelling pulse width.
+void RenderChip(Track &track) {
+    constexpr int kNotes[3] = {81, 84, 88};
+    constexpr int kBeat = kSecond / 2;
+    for (int beat = 0; beat < 2; beat++) {
+        uint32_t phase = 0;
+        for (int t = 0; t < kBeat; t++) {
+            const int note = kNotes[(t / (kRate / 50)) % 3];
+            const uint32_t increment = Increment(NoteMilliHertz(note));
+            phase += increment;
+            const uint32_t width = 0x20000000u + uint32_t(int64_t(t) * 0x40000000 / kBeat);
+            const int64_t level = (kOne / 4 + Fall(t, kBeat, 2) * 3 / 4) * Rise(t, 40) / kOne;
+            const int64_t release = Fall(t - (kBeat - 300), 300, 1);
+            track.Add(beat * kBeat + t, Pulse(phase, increment, width) * level / kOne * release >> 16);
+        }
+    }
+}
+
+// A gliding lead: E5 . G5 A5 G5 E5 . D5, with delayed vibrato and a rest at the end.
+void RenderLead(Track &track) {
+    struct Note { int step, length, note; };
+    constexpr Note kMelody[] = {{0, 2, 76}, {2, 1, 79}, {3, 1, 81}, {4, 1, 79}, {5, 1, 76}, {6, 1, 74}};
+    Filter tone;
+    uint32_t phase = 0, vibrato = 0;
+    int64_t pitch = NoteMilliHertz(76);
+    const int end = Step(7) - 800;
+    for (int t = 0; t < end + 1200; t++) {
+        int64_t target = pitch;
+        int into = 0;
+        for (const Note &n : kMelody)
+            if (t >= Step(n.step)) target = NoteMilliHertz(n.note), into = t - Step(n.step);
+        pitch += (target - pitch) / 300;  // glide
+        vibrato += Increment(Hertz(6));
+        const int64_t bent = pitch + (pitch * Sine(vibrato) / kOne) * Rise(into, 6000) / kOne / 160;
+        const uint32_t increment = Increment(bent);
+        phase += increment;
+        tone.Run((Saw(phase, increment) + Pulse(phase, increment, 0x60000000u)) / 2, Hertz(3600), kOne * 3 / 4);
+        const int64_t gate = t < end ? Rise(t, 200) : Fall(t - end, 1200, 2);
+        track.Add(t, tone.low * gate >> 16);
+    }
+}
+
+void RenderBell(Track &track) {
+    Bell(track, Step(0), kRate, 81);
+    Bell(track, Step(3), kRate * 3 / 4, 88);
+    Bell(track, Step(5), kRate * 3 / 4, 84);
+}
+
+void RenderPluck(Track &track) {
+    constexpr int kNotes[8] = {57, 64, 69, 64, 60, 64, 69, 72};
+    for (int step = 0; step < 8; step++) PluckString(track, Step(step), kRate * 3 / 4, kNotes[step], uint32_t(90 + step));
+}
+
+void RenderOrgan(Track &track) {
+    constexpr bool kHits[8] = {true, false, true, true, false, true, false, true};
+    for (int step = 0; step < 8; step++)
+        if (kHits[step]) OrganHit(track, Step(step), Step(1) * 6 / 10, {57, 60, 64, 67});
+}
+
+void RenderZap(Track &track) {  // two laser shots, half a second
+    for (int shot = 0; shot < 2; shot++) {
+        uint32_t phase = 0;
+        const int length = kRate / 5;
+        for (int t = 0; t < length; t++) {
+            const int64_t pitch = Hertz(140) + Hertz(3200) * Fall(t, length, 4) / kOne;
+            const uint32_t increment = Increment(pitch);
+            phase += increment;
+            const int64_t level = Fall(t, length, 1) * Rise(t, 20) >> 16;
+            track.Add(shot * Step(2) + t, Pulse(phase, increment, 0x50000000u) * level >> 16);
+        }
+    }
+}
+
+// Filtered noise rising in pitch and loudness into the loop point, then cut off.
+void RenderRiser(Track &track) {
+    Noise noise(110);
+    Filter sweep;
+    const int fade = kRate / 50;
+    for (int t = 0; t < kSecond; t++) {
+        const int64_t rise = Rise(t, kSecond - fade);
+        sweep.Run(noise.Next(), Hertz(300) + Hertz(7000) * PowerQ16(rise, 2) / kOne, kOne / 3);
+        const int64_t level = PowerQ16(rise, 3) * Fall(t - (kSecond - fade), fade, 1) >> 16;
+        track.Add(t, sweep.band * level >> 16);
+    }
+}
+
+// The name, said by a robot three times: a buzz through two moving vowel formants.
+void RenderZorp(Track &track) {
+    for (int word = 0; word < 3; word++) {
+        Filter low, high;
+        uint32_t phase = 0;
+        const int length = kRate / 5;
+        for (int t = 0; t < length; t++) {
+            const uint32_t increment = Increment(Hertz(110) - Hertz(30) * Rise(t, length) / kOne + Hertz(word * 14));
+            phase += increment;
+            const int64_t buzz = Saw(phase, increment);
+            const int64_t opened = Rise(t, length);
+            low.Run(buzz, Hertz(280) + Hertz(480) * Fall(opened, kOne, 1) * opened / kOne / kOne * 4, kOne / 5);
+            high.Run(buzz, Hertz(2300) - Hertz(1500) * opened / kOne, kOne / 4);
+            const int64_t level = Rise(t, 200) * Fall(t - length * 3 / 4, length / 4, 2) >> 16;
+            track.Add(word * Step(2) + t, (low.band + high.band / 2) * level >> 16);
+        }
+    }
+}
+
+struct SampleRecipe {
+    const char *label;
+    int length;           // values; a full second loops, a shorter sample ends in silence
+    int peak;             // loudest value after levelling
+    void (*render)(Track &);
+};
+
+constexpr SampleRecipe kSamples[25] = {
+    {"KICK", kSecond, 32000, RenderKick},       {"BOOM", kSecond, 32000, RenderBoom},
+    {"SNARE", kSecond, 32000, RenderSnare},     {"CLAP", kSecond, 31000, RenderClap},
+    {"HATS", kSecond, 29000, RenderHats},       {"OPEN HAT", kSecond, 29000, RenderOpenHat},
+    {"SHAKER", kSecond, 28000, RenderShaker},   {"RIDE", kSecond, 29000, RenderRide},
+    {"TOMS", kSecond, 32000, RenderToms},       {"RIMSHOT", kSecond, 30000, RenderRimshot},
+    {"BASS", kSecond, 32000, RenderBass},       {"SUB BASS", kSecond, 32000, RenderSubBass},
+    {"ACID", kSecond, 32000, RenderAcid},       {"REESE", kSecond, 32000, RenderReese},
+    {"STAB", kSecond, 32000, RenderStab},       {"PAD", kSecond, 32000, RenderPad},
+    {"ARP", kSecond, 32000, RenderArp},         {"CHIP", kSecond, 30000, RenderChip},
+    {"LEAD", kSecond, 32000, RenderLead},       {"BELL", kSecond, 32000, RenderBell},
+    {"PLUCK", kSecond, 32000, RenderPluck},     {"ORGAN", kSecond, 32000, RenderOrgan},
+    {"ZAP", kSecond / 2, 30000, RenderZap},     {"RISER", kSecond, 32000, RenderRiser},
+    {"ZORP", kSecond * 3 / 4, 32000, RenderZorp},
+};
+
+// Renders a recipe, removes any offset from a loop, and scales the loudest value to
+// the recipe's peak.
+std::vector<int16_t> MakeSample(const SampleRecipe &recipe) {
+    Track track(recipe.length, recipe.length == kSecond);
+    recipe.render(track);
+    std::vector<int64_t> &values = track.Values();
+    if (recipe.length == kSecond) {
+        int64_t sum = 0;
+        for (int64_t value : values) sum += value;
+        const int64_t mean = sum / int64_t(values.size());
+        for (int64_t &value : values) value -= mean;
+    }
+    int64_t loudest = 1;
+    for (int64_t value : values) loudest = std::max(loudest, value < 0 ? -value : value);
+    std::vector<int16_t> sample;
+    sample.reserve(values.size());
+    for (int64_t value : values) sample.push_back(int16_t(value * recipe.peak / loudest));
+    return sample;
+}
+
+void PutLittle(std::vector<uint8_t> &bytes, uint32_t value, int count) {
+    for (int i = 0; i < count; i++) bytes.push_back(uint8_t(value >> (8 * i)));
+}
+
+std::vector<uint8_t> WavBytes(const std::vector<int16_t> &sample) {
+    const uint32_t dataBytes = uint32_t(sample.size() * 2);
+    std::vector<uint8_t> bytes;
+    auto tag = [&](const char *text) { bytes.insert(bytes.end(), text, text + 4); };
+    tag("RIFF");
+    PutLittle(bytes, 36 + dataBytes, 4);
+    tag("WAVE");
+    tag("fmt ");
+    PutLittle(bytes, 16, 4);
+    PutLittle(bytes, 1, 2);          // PCM
+    PutLittle(bytes, 1, 2);          // mono
+    PutLittle(bytes, kRate, 4);
+    PutLittle(bytes, kRate * 2, 4);  // bytes per second
+    PutLittle(bytes, 2, 2);          // bytes per value
+    PutLittle(bytes, 16, 2);         // bits per value
+    tag("data");
+    PutLittle(bytes, dataBytes, 4);
+    for (int16_t value : sample) PutLittle(bytes, uint16_t(value), 2);
+    return bytes;
+}
+
+// ------------------------------------------------------------------ everything
+
+struct DataSet {
+    Picture font, logo, cylinder;
+    std::vector<Picture> balls;
+    std::vector<std::vector<int16_t>> samples;
+};
+
+DataSet MakeEverything() {
+    DataSet data;
+    data.font = FontSheet();
+    data.logo = Logo();
+    data.cylinder = CylinderLogo();
+    for (const BallRecipe &recipe : kBalls) data.balls.push_back(Ball(recipe));
+    for (const SampleRecipe &recipe : kSamples) data.samples.push_back(MakeSample(recipe));
+    return data;
+}
+
+void WriteFile(const std::filesystem::path &path, const std::vector<uint8_t> &bytes) {
+    std::FILE *file = std::fopen(path.string().c_str(), "wb");
+    if (file == nullptr) Fail("cannot write " + path.string());
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    if (std::fclose(file) != 0 || !written) Fail("cannot write " + path.string());
+}
+
+void WriteEverything(const std::filesystem::path &folder, const DataSet &data) {
+    const std::filesystem::path gfx = folder / "gfx", snd = folder / "snd";
+    for (const auto &path : {gfx, snd}) {
+        std::error_code error;
+        std::filesystem::create_directories(path, error);
+        if (error || !std::filesystem::is_directory(path, error))
+            Fail("cannot make folder " + path.string());
+    }
+    WriteFile(gfx / "font8.pbm", PbmBytes(data.font));
+    WriteFile(gfx / "ZORP.pbm", PbmBytes(data.logo));
+    WriteFile(gfx / "ZORPCYLI.ppm", PpmBytes(data.cylinder));
+    for (size_t i = 0; i < data.balls.size(); i++)
+        WriteFile(gfx / ("3Dball-" + std::string(1, char('a' + i)) + ".ppm"), PpmBytes(data.balls[i]));
+    for (size_t i = 0; i < data.samples.size(); i++)
+        WriteFile(snd / ("sample-" + std::to_string(i) + ".wav"), WavBytes(data.samples[i]));
+}
+
+// ------------------------------------------------------------------ contact sheet
+
+void DrawText(Picture &target, int x, int y, const std::string &text, int scale, uint32_t colour) {
+    for (size_t i = 0; i < text.size(); i++) {
+        const Glyph &glyph = kGlyphs[uint8_t(text[i]) & 0x7F];
+        for (int row = 0; row < 8; row++)
+            for (int bit = 0; bit < 8; bit++)
+                if (glyph[row] & (0x80 >> bit))
+                    for (int sy = 0; sy < scale; sy++)
+                        for (int sx = 0; sx < scale; sx++)
+                            target.Set(x + (int(i) * 8 + bit) * scale + sx, y + row * scale + sy, colour);
+    }
+}
+
+// Copies a picture enlarged by scale; pixels of 0 show the backdrop when transparent.
+void Paste(Picture &target, const Picture &source, int x, int y, int scale, bool transparent) {
+    for (int sy = 0; sy < source.height * scale; sy++)
+        for (int sx = 0; sx < source.width * scale; sx++) {
+            const uint32_t colour = source.Get(sx / scale, sy / scale);
+            if (!transparent || colour != 0) target.Set(x + sx, y + sy, colour);
+        }
+}
+
+Picture ScaleNearest(const Picture &source, int width, int height) {
+    Picture scaled(width, height);
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++) scaled.At(x, y) = source.Get(x * source.width / width, y * source.height / height);
+    return scaled;
+}
+
+uint32_t Average(uint32_t a, uint32_t b) { return ((a >> 1) & 0x7F7F7F) + ((b >> 1) & 0x7F7F7F); }
+
+// A still of the wave part: climbing bars, the top line of text, the same text in
+// balls on three sine waves, the cylinder logo blended over the bottom.
+Picture WavePreview(const DataSet &data) {
+    Picture screen(320, 240);
+    for (int y = 0; y < 240; y++) {
+        const uint32_t turn = uint32_t(y) * (0xFFFFFFFFu / 240);
+        const uint32_t colour = Rgb(128 + Sine(turn) * 110 / kOne, 128 + Sine(turn + 0x55555555u) * 110 / kOne,
+                                    128 + Sine(turn + 0xAAAAAAAAu) * 110 / kOne);
+        for (int x = 0; x < 320; x++) screen.At(x, y) = colour;
+    }
+    Picture strip(320, 8);
+    DrawText(strip, 0, 0, "ZORP DEMO #9999 ", 1, 0xFFFFFF);
+    for (int y = 0; y < 8; y++)
+        for (int x = 0; x < 320; x++)
+            if (strip.At(x, y) != 0) screen.At(x, y) = strip.At(x, y);
+    const Picture &base = data.balls[14];
+    std::vector<Picture> scaled(64);
+    for (int i = 1; i < 64; i++) scaled[size_t(i)] = ScaleNearest(base, 2 * i, 2 * i);
+    const int rowStep = (240 - data.cylinder.height - 8) / 8;
+    auto wave = [](int phase) { return Sine(uint32_t(phase % 1024) << 22); };  // Q16, not Q15
+    for (int i = 0; i < 8; i++)
+        for (int j = 0; j < 320; j++) {
+            if (strip.At(j, i) == 0) continue;
+            const int y = int((wave(233 + 47 * i) * 8) >> 16) + i * rowStep + 16;
+            const int x = int((wave(51 * j) * 8) >> 16) + j * 12;
+            const int s = int((wave(233 + 47 * (i + j)) * 8) >> 17) + 2 + 8;
+            Paste(screen, scaled[size_t(s)], x, y, 1, true);
+        }
+    const int left = (320 - data.cylinder.width) / 2, top = 240 - data.cylinder.height;
+    for (int y = 0; y < data.cylinder.height; y++)
+        for (int x = 0; x < data.cylinder.width; x++) {
+            const uint32_t colour = data.cylinder.Get(x, y);
+            if (colour != 0 && left + x >= 0 && left + x < 320)
+                screen.At(left + x, top + y) = Average(colour, screen.At(left + x, top + y));
+        }
+    return screen;
+}
+
+constexpr int kScopeMix[] = {0, 10, 15, 16, 19};
+
+// A still of the scope part: the logo shaken about and blended over a screen that
+// darkens every frame, and the line of a mix of a few samples.
+Picture ScopePreview(const DataSet &data) {
+    Picture screen(320, 240);
+    std::vector<int64_t> mix(size_t(kSecond), 0);
+    for (int index : kScopeMix)
+        for (size_t i = 0; i < data.samples[size_t(index)].size(); i++) mix[i] += data.samples[size_t(index)][i];
+    Noise jitter(7);
+    int position = 0;
+    for (int frame = 0; frame < 48; frame++) {
+        const int y = int((jitter.Next() & 0x7FFF) % 32) + 16;
+        const int x = (320 - data.logo.width) / 2 + int((jitter.Next() & 0x7FFF) % 32) - 16;
+        for (int ly = 0; ly < data.logo.height; ly++)
+            for (int lx = 0; lx < data.logo.width; lx++) {
+                const uint32_t colour = data.logo.Get(lx, ly);
+                if (colour != 0 && x + lx >= 0 && x + lx < 320 && y + ly < 240)
+                    screen.At(x + lx, y + ly) = Average(colour, screen.At(x + lx, y + ly));
+            }
+        for (uint32_t &pixel : screen.pixels)
+            pixel = Rgb(Red(pixel) - 8, Green(pixel) - 8, Blue(pixel) - 8);
+        const uint32_t colour = uint32_t(jitter.Next() & 0x7FFF) | 0x808080;
+        for (int column = 0; column < 320; column++) {
+            const int64_t value = mix[size_t((column + position) % kSecond)] / 8;
+            screen.Set(column, 120 + int(value >> 4), colour);
+        }
+        position = (position + 919) % kSecond;
+    }
+    return screen;
+}
+
+Picture WavePlot(const std::vector<int16_t> &sample, uint32_t colour) {
+    constexpr int kWidth = 320, kHeight = 72;
+    Picture plot(kWidth, kHeight, 0x101018);
+    for (int x = 0; x < kWidth; x++) plot.At(x, kHeight / 2) = 0x303040;
+    for (int x = 0; x < kWidth; x++) {
+        const size_t from = size_t(x) * kSecond / kWidth, to = size_t(x + 1) * kSecond / kWidth;
+        int low = 0, high = 0;
+        for (size_t i = from; i < to && i < sample.size(); i++) low = std::min<int>(low, sample[i]), high = std::max<int>(high, sample[i]);
+        const int top = kHeight / 2 - high * (kHeight / 2 - 1) / 32768, bottom = kHeight / 2 - low * (kHeight / 2 - 1) / 32768;
+        for (int y = top; y <= bottom; y++) plot.Set(x, y, colour);
+    }
+    for (int beat = 1; beat < 8; beat++) plot.At(beat * kWidth / 8, 0) = plot.At(beat * kWidth / 8, kHeight - 1) = 0x606070;
+    return plot;
+}
+
+Picture ContactSheet(const DataSet &data) {
+    constexpr uint32_t kBackdrop = 0x1C1E26, kInk = 0xC8CCD8, kDim = 0x80869A;
+    Picture sheet(1016, 1520, kBackdrop);
+    DrawText(sheet, 16, 16, "ZORPDEMO DATA FILES", 3, 0xFFFFFF);
+    DrawText(sheet, 16, 48, "MADE BY TOOLS/ZORPGEN.CPP", 1, kDim);
+
+    int y = 72;
+    DrawText(sheet, 16, y, "GFX/FONT8.PBM  X3", 1, kInk);
+    Paste(sheet, data.font, 16, y + 12, 3, false);
+    DrawText(sheet, 432, y, "GFX/ZORP.PBM  X2", 1, kInk);
+    Paste(sheet, data.logo, 432, y + 12, 2, false);
+    DrawText(sheet, 432, y + 140, "GFX/ZORPCYLI.PPM", 1, kInk);
+    Paste(sheet, data.cylinder, 432, y + 152, 1, false);
+
+    y = 296;
+    DrawText(sheet, 16, y, "GFX/3DBALL-A.PPM .. -P.PPM  X2 OVER A CHECKER (0 IS TRANSPARENT)", 1, kInk);
+    for (size_t i = 0; i < data.balls.size(); i++) {
+        const int x = 16 + int(i) * 62, top = y + 14;
+        for (int cy = 0; cy < 70; cy++)
+            for (int cx = 0; cx < 60; cx++) sheet.Set(x + cx, top + cy, ((cx / 6 + cy / 6) % 2) ? 0x50545E : 0x3A3D46);
+        const Picture &ball = data.balls[i];
+        Paste(sheet, ball, x + 30 - ball.width, top + 35 - ball.height, 2, true);
+        DrawText(sheet, x + 26, top + 74, std::string(1, char('A' + i)), 1, kDim);
+    }
+
+    y = 400;
+    DrawText(sheet, 16, y, "WAVE PART PREVIEW  X2", 1, kInk);
+    Paste(sheet, WavePreview(data), 16, y + 12, 2, false);
+    DrawText(sheet, 672, y, "BALL O AT 126 PIXELS", 1, kInk);
+    const Picture big = ScaleNearest(data.balls[14], 126, 126);
+    for (int cy = 0; cy < 136; cy++)
+        for (int cx = 0; cx < 136; cx++) sheet.Set(672 + cx, y + 12 + cy, ((cx / 8 + cy / 8) % 2) ? 0x50545E : 0x3A3D46);
+    Paste(sheet, big, 677, y + 17, 1, true);
+    std::string mixed = "SCOPE PREVIEW:";
+    for (int index : kScopeMix) mixed += std::string(" ") + kSamples[index].label;
+    DrawText(sheet, 672, y + 160, mixed, 1, kInk);
+    Paste(sheet, ScopePreview(data), 672, y + 172, 1, false);
+
+    y = 904;
+    DrawText(sheet, 16, y, "SND/SAMPLE-0.WAV .. -24.WAV  ONE SECOND EACH, TICKS ON SIXTEENTHS AT 120 BPM", 1, kInk);
+    constexpr uint32_t kPlotColours[5] = {0xFF8050, 0xFFD040, 0x60E080, 0x60C0FF, 0xD080FF};
+    for (size_t i = 0; i < data.samples.size(); i++) {
+        const int column = int(i % 3), row = int(i / 3);
+        const int x = 16 + column * 332, top = y + 16 + row * 66;
+        const uint32_t colour = kPlotColours[i < 10 ? (i < 4 ? 0 : 1) : i < 14 ? 2 : i < 22 ? 3 : 4];
+        Picture plot = WavePlot(data.samples[i], colour);
+        Paste(sheet, ScaleNearest(plot, 320, 54), x, top + 10, 1, false);
+        DrawText(sheet, x, top, std::to_string(i) + " " + kSamples[i].label, 1, kInk);
+    }
+    return sheet;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    if (argc < 2 || argc > 3) Fail("usage: zorpgen <run folder> [<contact sheet .ppm>]");
+    const DataSet data = MakeEverything();
+    WriteEverything(argv[1], data);
+    if (argc == 3) WriteFile(argv[2], PpmBytes(ContactSheet(data)));
+    return 0;
+}
