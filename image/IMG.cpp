@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/stat.h>
+
 #include "base/shared.h"
 
 namespace {
@@ -179,6 +181,13 @@ struct FileSource {
     void advance() {
         if (cur != -1) cur = -2;
     }
+    // At most this many bytes are still to come (a regular file's size tells).
+    size_t left() {
+        struct stat status;
+        const long at = std::ftell(f);
+        if (fstat(fileno(f), &status) != 0 || !S_ISREG(status.st_mode) || at < 0) return SIZE_MAX;
+        return status.st_size > at ? size_t(status.st_size - at) + 1 : 1;  // + the byte looked at
+    }
 };
 
 // A byte buffer. With an end pointer it ends there for text and binary alike;
@@ -192,6 +201,7 @@ struct MemorySource {
         return *p;
     }
     void advance() { p++; }
+    size_t left() const { return end ? size_t(end - p) : SIZE_MAX; }
 };
 
 // The one place where the end of the input is tested: a byte that must be there.
@@ -277,6 +287,11 @@ IMG *readPNM(Source &src, const PNMRules &rules) {
         src.advance();
     }
     if (width == 0 || height == 0) IMGError();
+    // Every pixel takes at least one byte (three in P3 and P6, an eighth in P4): input
+    // too short for its header's size is refused before the image is allocated.
+    pixelCount(width, height);  // at most 2^31 - 1 pixels
+    const unsigned long long rowBytes = type == 4 ? (width + 7) / 8 : type == 3 || type == 6 ? 3ull * width : width;
+    if (rowBytes * (unsigned long long)height > src.left()) IMGError();
     ImageGuard guard{newImage(width, height)};
     uint32_t *pixels = guard.img->pixels;
     const size_t n = size_t(width) * size_t(height);
@@ -707,7 +722,7 @@ IMG *IMGRotate(IMG *src, int angle) {
     const long long rw = sw * 92667 >> 16, rh = sh * 92667 >> 16;
     IMG *img = newImage(rw, rh);
     const int len = zorp::sineTableLength;
-    auto wrap = [len](long long i) { return int(((i % len) + len) % len); };
+    auto wrap = [](long long i) { return int(((i % len) + len) % len); };
     const long long b = zorp::sineTable[wrap(-(long long)angle)];
     const long long c = zorp::sineTable[wrap(-(long long)angle - 256)];
     const long long cxs = sw / 2, cys = sh / 2, cxd = rw / 2, cyd = rh / 2;

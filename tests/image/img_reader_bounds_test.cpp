@@ -1,0 +1,108 @@
+// The PNM readers against headers that promise more pixels than the input holds: such
+// input is refused through IMGError before the image is allocated, so a 20-byte file
+// cannot ask for gigabytes. calloc is replaced in this program to see the largest
+// request (skipped in sanitizer builds, which bring their own allocator); the error
+// hook throws so that the test sees the refusal without ending.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+#include "image/IMG.h"
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ZORP_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define ZORP_SANITIZED 1
+#endif
+#endif
+
+namespace {
+size_t largestRequest = 0;
+}
+
+#ifndef ZORP_SANITIZED
+extern "C" {
+void *__libc_calloc(size_t count, size_t size);
+void *calloc(size_t count, size_t size) {
+    if (size && count <= SIZE_MAX / size && count * size > largestRequest) largestRequest = count * size;
+    return __libc_calloc(count, size);
+}
+}
+#endif
+
+namespace {
+
+struct Refused {};
+[[noreturn]] void throwRefused() { throw Refused{}; }
+
+struct Case {
+    const char *what;
+    std::string bytes;
+    bool loads;  // true: a valid image; false: refused
+};
+
+const Case cases[] = {
+    {"P5 header of 40000 x 40000, ten bytes", "P5\n40000 40000\n255\n0123456789", false},
+    {"P6 header of 30000 x 30000, one pixel", "P6 30000 30000 255\nabc", false},
+    {"P4 header of 60000 x 60000", "P4\n60000 60000\n\xff\xff\xff\xff", false},
+    {"P3 header of 20000 x 20000, two numbers", "P3 20000 20000 255\n1 2\n", false},
+    {"P2 header of 30000 x 30000", "P2 30000 30000 255 7 7 7\n", false},
+    {"P1 header of 30000 x 30000", "P1 30000 30000 1 0 1 0\n", false},
+    {"P6 of 2 x 2 with one byte short", "P6 2 2 255\n12345678901", false},
+    {"P5 of 2 x 2, exactly four bytes", "P5 2 2 255\nabcd", true},
+    {"P6 of 2 x 1, exactly six bytes", "P6\n2 1\n255\n\x01\x02\x03\x04\x05\x06", true},
+    {"P4 of 10 x 2, exactly four bytes", "P4\n10 2\n\xff\xc0\x81\x40", true},
+    {"P3 of 1 x 1, numbers without a final line end", "P3 1 1 255\n1 2 3", true},
+    {"P2 of 3 x 1, one digit each", "P2 3 1 9\n1 2 3", true},
+    {"P1 of 4 x 1, digits without blanks", "P1 4 1 0101 0 1 0\n", true},
+};
+
+void PrintTo(const Case &c, std::ostream *os) { *os << c.what; }
+
+class ReaderBounds : public ::testing::TestWithParam<Case> {
+  protected:
+    void SetUp() override {
+#ifdef ZORP_SANITIZED
+        GTEST_SKIP() << "a sanitizer build has its own allocator";
+#endif
+        IMGSetErrorHandler(throwRefused);
+        path_ = ::testing::TempDir() + "zorp_bounds_" + std::to_string(getpid()) + ".pnm";
+        FILE *file = std::fopen(path_.c_str(), "wb");
+        ASSERT_TRUE(file);
+        std::fwrite(GetParam().bytes.data(), 1, GetParam().bytes.size(), file);
+        std::fclose(file);
+    }
+    void TearDown() override {
+        IMGSetErrorHandler(nullptr);
+        std::remove(path_.c_str());
+    }
+    // Runs a reader: true when it returned an image (released at once).
+    template <class Reader>
+    bool reads(Reader reader) {
+        largestRequest = 0;
+        try {
+            IMG *img = reader();
+            IMGFree(&img);
+            return true;
+        } catch (const Refused &) {
+            return false;
+        }
+    }
+    std::string path_;
+};
+
+TEST_P(ReaderBounds, ShortInputIsRefusedBeforeTheImageIsAllocated) {
+    const Case &c = GetParam();
+    const auto *data = reinterpret_cast<const unsigned char *>(c.bytes.data());
+    EXPECT_EQ(reads([&] { return IMGLoad(path_.c_str()); }), c.loads) << "IMGLoad";
+    EXPECT_LT(largestRequest, size_t(1) << 20) << "IMGLoad";
+    EXPECT_EQ(reads([&] { return IMGFromPNM(data, c.bytes.size()); }), c.loads) << "IMGFromPNM";
+    EXPECT_LT(largestRequest, size_t(1) << 20) << "IMGFromPNM";
+}
+
+INSTANTIATE_TEST_SUITE_P(Headers, ReaderBounds, ::testing::ValuesIn(cases));
+
+}  // namespace
