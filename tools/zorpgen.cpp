@@ -615,13 +615,13 @@ int64_t Pulse(uint32_t phase, uint32_t increment, uint32_t width) {
     return (Saw(phase, increment) - Saw(phase + width, increment)) / 2;
 }
 
-// Two-pole state-variable filter, run twice per sample so that it stays stable up to
-// the top of its range.
+// Two-pole state-variable filter, run twice per sample: with the cutoff kept below
+// 13 kHz it stays stable for every damping up to 1.75.
 class Filter {
 public:
-    // cutoff in thousandths of a hertz; damping 2 * kOne is soft, near 0 rings.
+    // cutoff in thousandths of a hertz; damping from 7/4 (soft) down toward 0 (ringing).
     void Run(int64_t input, int64_t cutoff, int64_t damping) {
-        const int64_t f = 2 * Sine(Increment(Clamp(cutoff, Hertz(20), Hertz(16000))) / 4);
+        const int64_t f = 2 * Sine(Increment(Clamp(cutoff, Hertz(20), Hertz(13000))) / 4);
         for (int pass = 0; pass < 2; pass++) {
             low += f * band >> 16;
             high = input - low - (damping * band >> 16);
@@ -963,7 +963,10 @@ void RenderReese(Track &track) {
 void RenderPad(Track &track) {
     // A minor ninth, A2 E3 G3 B3 C4, rounded to whole hertz (a few cents at most).
     constexpr int64_t kHertz[5] = {110, 165, 196, 247, 262};
+    // Scattered starting phases, or all ten saws would jump together once a second.
     std::array<uint32_t, 10> phases{};
+    Noise scatter(100);
+    for (uint32_t &phase : phases) phase = uint32_t(scatter.Next()) << 15;
     Filter tone;
     for (int t = 0; t < 2 * kSecond; t++) {
         int64_t sum = 0;
@@ -1006,7 +1009,7 @@ void RenderArp(Track &track) {
 
 // The chord as a fast arpeggio, fifty notes a second, with a swelling pulse width.
 void RenderChip(Track &track) {
-    constexpr int kNotes[3] = {81, 84, 88};
+    constexpr int kNotes[3] = {69, 72, 76};
     constexpr int kBeat = kSecond / 2;
     for (int beat = 0; beat < 2; beat++) {
         uint32_t phase = 0;
@@ -1042,7 +1045,8 @@ void RenderLead(Track &track) {
         phase += increment;
         tone.Run((Saw(phase, increment) + Pulse(phase, increment, 0x60000000u)) / 2, Hertz(3600), kOne * 3 / 4);
         const int64_t gate = t < end ? Rise(t, 200) : Fall(t - end, 1200, 2);
-        track.Add(t, tone.low * gate >> 16);
+        const int64_t accent = kOne * 6 / 10 + Fall(into, Step(1), 2) * 4 / 10;  // each note leans in
+        track.Add(t, (tone.low * gate >> 16) * accent >> 16);
     }
 }
 

@@ -23,7 +23,11 @@ constexpr int kScreenWidth = 320, kScreenHeight = 240;
 constexpr int kSampleCount = 25;
 constexpr int kSecond = 44100;
 
-std::string RunPath(const std::string &relative) { return std::string(ZORP_RUN_DIR) + "/" + relative; }
+// The test run names the run folder in the environment; the build's own is the default.
+std::string RunPath(const std::string &relative) {
+    const char *folder = std::getenv("ZORP_RUN_DIR");
+    return std::string(folder != nullptr ? folder : ZORP_RUN_DIR) + "/" + relative;
+}
 
 std::vector<unsigned char> ReadBytes(const std::string &path) {
     std::ifstream file(path, std::ios::binary);
