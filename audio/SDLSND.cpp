@@ -2,6 +2,9 @@
 // lock held; it plays the queue's head sample value by value as 16-bit little-endian
 // words and moves on to the next sample in the same buffer. The main thread appends
 // under the same lock. `pos` is also read without the lock, so it is stored atomically.
+// SDL 1.2 fills every buffer with silence before it calls the callback, so the bytes
+// the callback does not write (empty queue, after the last sample, an odd last byte)
+// are left as they are.
 #include "audio/SDLSND.h"
 
 #include <SDL.h>

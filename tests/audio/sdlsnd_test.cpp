@@ -258,6 +258,7 @@ protected:
     void TearDown() override {
         SDL_Quit();
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
         unsetenv("SDL_DISKAUDIOFILE");
         unsetenv("SDL_DISKAUDIODELAY");
         if (!diskFile_.empty()) std::remove(diskFile_.c_str());
@@ -327,6 +328,18 @@ TEST_F(AudioDriver, NewOpensTheDeviceAndFreeClosesIt) {
     SDLSND *again = SDLSNDNew();
     ASSERT_NE(again, nullptr);
     SDLSNDFree(&again);
+}
+
+// SDL_Init of every subsystem fails when video cannot start; audio alone still plays.
+TEST_F(AudioDriver, AudioOpensWhereVideoCannotStart) {
+    use("dummy");
+    setenv("SDL_VIDEODRIVER", "nonexistent", 1);
+    ASSERT_LT(SDL_Init(0xFFFF), 0);
+    SDL_Quit();
+    SDLSND *snd = SDLSNDNew();
+    ASSERT_NE(snd, nullptr);
+    EXPECT_EQ(SDL_GetAudioStatus(), SDL_AUDIO_PLAYING);
+    SDLSNDFree(&snd);
 }
 
 TEST_F(AudioDriver, NoUsableDeviceGivesNull) {
