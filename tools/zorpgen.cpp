@@ -165,7 +165,8 @@ std::vector<uint8_t> PpmBytes(const Picture &picture) {
 // Codes 32 to 95, then ` { | } ~, eight glyphs to a block of eight rows; '#' is lit.
 // Stems are two pixels wide and bars one, so a line of text redrawn as balls, whose rows
 // lie about twice as far apart as their columns, keeps even strokes. Column 7 is the
-// gap between letters; row 7 is the gap between lines, used only by descenders.
+// gap between letters; row 7 is the gap between lines, used only by descenders, the
+// bar and the underscore.
 constexpr int kArtGlyphsPerBlock = 8;
 constexpr const char *kGlyphArt[] = {
     // space    !        "        #        $        %        &        '
@@ -508,8 +509,8 @@ struct BallRecipe {
     uint32_t colour;
 };
 
-// Sixteen colours round the wheel plus silver and bronze. Ball o is the one the wave
-// part enlarges up to 126 pixels, so it is the largest.
+// Fourteen hues round the wheel, then silver and bronze. Ball o is the one the wave
+// part enlarges up to 126 pixels, so it is one of the largest.
 constexpr BallRecipe kBalls[16] = {
     {32, 0xE82828}, {30, 0xF88214}, {28, 0xF4DC28}, {26, 0x96E628}, {24, 0x28C846}, {26, 0x1EC8A0},
     {28, 0x28D2F0}, {30, 0x468CFA}, {32, 0x3246E6}, {30, 0x6E3CDC}, {28, 0xAA46E6}, {26, 0xE632C8},
@@ -691,7 +692,7 @@ void Clap(Track &track, int start, uint32_t seed) {
     }
 }
 
-// Six square waves a tritone-ish apart, high-passed: a metallic cymbal colour.
+// Six square waves at unrelated pitches, high-passed: a metallic cymbal colour.
 int64_t Metal(std::array<uint32_t, 6> &phases, const std::array<int64_t, 6> &hertz) {
     int64_t sum = 0;
     for (size_t i = 0; i < phases.size(); i++) {
@@ -1025,7 +1026,7 @@ void RenderChip(Track &track) {
     }
 }
 
-// A gliding lead: E5 . G5 A5 G5 E5 . D5, with delayed vibrato and a rest at the end.
+// A gliding lead, E5 (held) G5 A5 G5 E5 D5, with delayed vibrato and a rest at the end.
 void RenderLead(Track &track) {
     struct Note { int step, length, note; };
     constexpr Note kMelody[] = {{0, 2, 76}, {2, 1, 79}, {3, 1, 81}, {4, 1, 79}, {5, 1, 76}, {6, 1, 74}};
