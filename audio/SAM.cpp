@@ -76,6 +76,14 @@ bool append(SMP *smp, int32_t value) {
     return smp->size != before;
 }
 
+// A sample that could not take every value is no result: it is released and the
+// record gets back the sample it held before.
+bool abandon(SAM *s, SMP *smp, SMP *previous) {
+    SMPFree(&smp);
+    s->smp = previous;
+    return false;
+}
+
 void closeFile(SAM *s) {
     if (s->file) std::fclose(s->file);
     s->file = nullptr;
@@ -121,6 +129,7 @@ bool readWAV(SAM *s, ByteSource &in) {
 
     SMP *smp = SMPNew();
     if (!smp) return false;
+    SMP *const previous = s->smp;
     s->smp = smp;
     s->chans = chans;
     s->bits = bits;
@@ -133,7 +142,7 @@ bool readWAV(SAM *s, ByteSource &in) {
         uint32_t word;
         if (!in.word(bytesPerValue, false, word)) break;
         const int32_t value = bits == 8 ? static_cast<int32_t>(word) : SAMSignExtend(static_cast<int32_t>(word), 16);
-        if (!append(smp, value)) break;
+        if (!append(smp, value)) return abandon(s, smp, previous);
     }
     return true;
 }
@@ -198,6 +207,7 @@ bool readSAM(SAM *s, ByteSource &in) {
 
     SMP *smp = SMPNew();
     if (!smp) return false;
+    SMP *const previous = s->smp;
     s->smp = smp;
     s->format = format;
     s->sign = sign;
@@ -212,7 +222,7 @@ bool readSAM(SAM *s, ByteSource &in) {
             uint32_t value = 0;
             for (; isDigit(c); c = in.next()) value = value * 10 + static_cast<uint32_t>(c - '0');
             if (c < 0) break;  // digits cut off by the end may be a partial number
-            if (!append(smp, static_cast<int32_t>(value))) break;
+            if (!append(smp, static_cast<int32_t>(value))) return abandon(s, smp, previous);
         }
         return true;
     }
@@ -222,7 +232,7 @@ bool readSAM(SAM *s, ByteSource &in) {
         if (!in.word(bytesPerValue, true, word)) break;
         int32_t value = static_cast<int32_t>(word);
         if (isSigned(sign)) value = SAMSignExtend(value, 8 * bytesPerValue);
-        if (!append(smp, value)) break;
+        if (!append(smp, value)) return abandon(s, smp, previous);
     }
     return true;
 }
@@ -231,6 +241,7 @@ bool readRaw(SAM *s, ByteSource &in) {
     if (s->bits != 8 && s->bits != 16 && s->bits != 24 && s->bits != 32) return false;
     SMP *smp = SMPNew();
     if (!smp) return false;
+    SMP *const previous = s->smp;
     s->smp = smp;
     const int bytesPerValue = s->bits / 8;
     const bool mostSignificantFirst = s->order != 'l' && s->order != 'L';
@@ -238,7 +249,7 @@ bool readRaw(SAM *s, ByteSource &in) {
     while (in.word(bytesPerValue, mostSignificantFirst, word)) {
         int32_t value = static_cast<int32_t>(word);
         if (isSigned(s->sign)) value = SAMSignExtend(value, s->bits);
-        if (!append(smp, value)) break;
+        if (!append(smp, value)) return abandon(s, smp, previous);
     }
     return true;
 }
