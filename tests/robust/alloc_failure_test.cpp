@@ -113,8 +113,9 @@ void sweep(const std::function<bool(long)> &attempt) {
     for (; n < sweepLimit; n++) {
         const long blocksBefore = liveBlocks.load();
         const bool met = attempt(n);
-        ASSERT_EQ(liveBlocks.load(), blocksBefore) << "blocks left allocated with allocation " << n << " failing";
+        // (A failed expectation keeps its message allocated: count leaks only before one.)
         if (::testing::Test::HasFailure()) FAIL() << "with allocation " << n << " failing";
+        ASSERT_EQ(liveBlocks.load(), blocksBefore) << "blocks left allocated with allocation " << n << " failing";
         if (!met) break;
     }
     EXPECT_GT(n, 1) << "the operation allocates nothing";
@@ -193,7 +194,9 @@ TEST(AllocationFailure, ARRPushKeepsEveryElementItHolds) {
         for (long i = 0; i < a->size; i++) {
             const long value = reinterpret_cast<long>(ARRGet(a, i));
             EXPECT_TRUE(value > 0 && value <= 40);
-            if (i > 0) EXPECT_GT(value, reinterpret_cast<long>(ARRGet(a, i - 1)));
+            if (i > 0) {
+                EXPECT_GT(value, reinterpret_cast<long>(ARRGet(a, i - 1)));
+            }
         }
         ARRSFree(&a);
         return met;
@@ -296,7 +299,9 @@ TEST(AllocationFailure, SMPFromASCIIGivesNullOrTheRightValues) {
             arm(n);
             SMP *s = SMPFromASCII(text);
             const bool met = disarm();
-            if (s) EXPECT_TRUE(SMPEqual(s, expected) || (met && !s->data && expected->size == 0));
+            if (s) {
+                EXPECT_TRUE(SMPEqual(s, expected) || (met && !s->data && expected->size == 0));
+            }
             EXPECT_TRUE(s || met);
             if (s) SMPFree(&s);
             return met;
@@ -309,7 +314,13 @@ TEST(AllocationFailure, SMPFromASCIIGivesNullOrTheRightValues) {
 
 TEST(AllocationFailure, SAMReadGivesFalseOrTheRightValues) {
     SKIP_IN_SANITIZER_BUILD();
-    const std::vector<int16_t> values = {0, 1, -1, 32767, -32768, 1234, -4321};
+    // Enough values that the sample grows twice while it is read.
+    std::vector<int16_t> values;
+    std::vector<int32_t> expected;
+    for (int i = 0; i < 100; i++) {
+        values.push_back(int16_t(i * 331 - 16000));
+        expected.push_back(i * 331 - 16000);
+    }
     const std::string path = scratchFile("sound.wav", wavBytes(values));
     sweep([&](long n) {
         SAM *record = SAMNew();
@@ -319,7 +330,7 @@ TEST(AllocationFailure, SAMReadGivesFalseOrTheRightValues) {
         const bool read = SAMRead(record);
         const bool met = disarm();
         if (read) {
-            EXPECT_TRUE(sameValues(record->smp, {0, 1, -1, 32767, -32768, 1234, -4321}));
+            EXPECT_TRUE(sameValues(record->smp, expected)) << "a read that succeeds has every value";
         } else {
             EXPECT_TRUE(met);
             EXPECT_EQ(record->smp, nullptr);
@@ -477,12 +488,12 @@ TEST(AllocationFailure, FONTNewGivesNullOrADefaultFont) {
         arm(n);
         FONT *f = FONTNew();
         const bool met = disarm();
+        EXPECT_TRUE(f || met);
         if (f) {
             EXPECT_EQ(f->width, 6);
             EXPECT_EQ(f->image, nullptr);
             FONTFree(&f);
         }
-        EXPECT_TRUE(f || met);
         return met;
     });
 }
@@ -493,11 +504,11 @@ TEST(AllocationFailure, CURSORNewGivesNullOrADefaultCursor) {
         arm(n);
         CURSOR *c = CURSORNew();
         const bool met = disarm();
+        EXPECT_TRUE(c || met);
         if (c) {
             EXPECT_EQ(c->length, 16);
             CURSORFree(&c);
         }
-        EXPECT_TRUE(c || met);
         return met;
     });
 }
@@ -508,12 +519,12 @@ TEST(AllocationFailure, SCROLLNewGivesNullOrACompleteScroller) {
         arm(n);
         SCROLL *s = SCROLLNew();
         const bool met = disarm();
+        EXPECT_TRUE(s || met);
         if (s) {
             EXPECT_TRUE(s->cursor);
             EXPECT_EQ(s->speed, 1);
             SCROLLFree(&s);
         }
-        EXPECT_TRUE(s || met);
         return met;
     });
 }

@@ -146,7 +146,7 @@ class Scratch {
     std::string folder_;
 };
 
-struct Run {
+struct DemoRun {
     bool ended = false;  // false: still running when the wait was over, then killed
     int status = -1;     // exit status when it ended by exiting; -1 when killed by a signal
     std::string out, err;
@@ -154,8 +154,8 @@ struct Run {
 
 // Starts the demo in the folder and waits up to `limit` for it to end; a program still
 // running then is killed.
-Run runDemo(const std::string &folder, std::chrono::milliseconds limit) {
-    Run run;
+DemoRun runDemo(const std::string &folder, std::chrono::milliseconds limit) {
+    DemoRun run;
     const std::string program = runDir + "/zorpdemo-window";
     const pid_t pid = fork();
     if (pid == 0) {
@@ -201,13 +201,13 @@ TEST_P(DamagedFile, EndsAsSpecifiedOrRunsOn) {
     Scratch scratch(c);
     if (c.expected == Outcome::runsOn) {
         // Failing start-ups end well within this; a demo still running after it has started.
-        const Run run = runDemo(scratch.folder(), std::chrono::milliseconds(2500));
+        const DemoRun run = runDemo(scratch.folder(), std::chrono::milliseconds(2500));
         EXPECT_FALSE(run.ended) << "ended with status " << run.status << "; stderr: " << run.err;
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, "");
         return;
     }
-    const Run run = runDemo(scratch.folder(), std::chrono::seconds(10));
+    const DemoRun run = runDemo(scratch.folder(), std::chrono::seconds(10));
     ASSERT_TRUE(run.ended) << "still running after 10 s: killed";
     EXPECT_EQ(run.status, 255);
     EXPECT_EQ(run.out, "");
