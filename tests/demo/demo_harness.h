@@ -1,0 +1,439 @@
+// What the demo's test programs share: the demo started once per process on the
+// tests' own data set, an observer in place of the display's show, key presses as
+// SDL events, a copy of the random generator's recipe, and a small model of the
+// drawing operations that expected frames are built with.
+#pragma once
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "audio/SDLSND.h"
+#include "audio/SMP.h"
+#include "base/ARR.h"
+#include "base/shared.h"
+#include "demo/ZORPDEMO.h"
+#include "image/IMG.h"
+#include "platform/SDLDPY.h"
+#include "platform/SDLKBD.h"
+#include "tests/support/demo_data.h"
+#include "text/CURSOR.h"
+#include "text/FONT.h"
+#include "text/SCROLL.h"
+
+namespace demotest {
+
+using zorptest::DemoData;
+using zorptest::Picture;
+using Screen = std::vector<uint32_t>;  // screenWidth x screenHeight words
+
+// The generator's recipe: state x 214013 + 2531011 from 1, result bits 16 to 30.
+struct ReferenceRandom {
+    uint32_t state = 1;
+    int next() {
+        state = state * 214013u + 2531011u;
+        return int((state >> 16) & 0x7FFF);
+    }
+};
+
+// The state right after DemoStart, before any test has run a part.
+struct StartRecord {
+    int status = -100;
+    BALL balls[ballCount] = {};
+    SMP *slots[slotCount] = {};
+    std::vector<int32_t> mix;
+    int nextDraw = -1;  // the first random number drawn after start-up
+};
+
+inline DemoData &Data() {
+    static DemoData data;
+    return data;
+}
+
+inline StartRecord &Started() {
+    static StartRecord record;
+    return record;
+}
+
+// SDL's dummy video and audio drivers unless the environment names others.
+inline void UseDummyDrivers() {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+}
+
+// Starts the demo once per process: writes the data set into a fresh folder, makes it
+// the working folder, initialises SDL as main does and runs DemoStart with the
+// generator at its start.
+inline void StartDemo(const zorptest::DemoDataSizes &sizes = {}) {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    static zorptest::TempFolder folder;
+    Data() = zorptest::MakeDemoData(sizes);
+    if (folder.path().empty() || !zorptest::WriteDemoData(Data(), folder.path())) return;
+    folder.Enter();
+    UseDummyDrivers();
+    if (SDL_Init(SDL_INIT_NOPARACHUTE) < 0) return;
+    std::atexit(SDL_Quit);
+    zorp::randReset();
+    StartRecord &record = Started();
+    record.status = DemoStart();
+    if (record.status != 0) return;
+    for (int i = 0; i < ballCount; i++) record.balls[i] = balls[i];
+    for (int i = 0; i < slotCount; i++) record.slots[i] = slots[i];
+    if (mix) record.mix.assign(mix->data, mix->data + mix->size);
+    record.nextDraw = zorp::rand();
+}
+
+// Every test of a demo program starts from a running demo with no request pending,
+// the balls on, the scroller at its default speed and the display's show in place.
+class DemoTest : public ::testing::Test {
+protected:
+    static zorptest::DemoDataSizes Sizes() { return {}; }
+    void SetUp() override { Prepare(Sizes()); }
+    void Prepare(const zorptest::DemoDataSizes &sizes) {
+        StartDemo(sizes);
+        ASSERT_EQ(Started().status, 0) << "DemoStart on the test data set";
+        request = 0;
+        ballsOn = 1;
+        scroller->speed = 1;
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+        }
+        if (keyboard) keyboard->key[0] = 0;
+    }
+    void TearDown() override { DemoPresent = SDLDPYShowIMG; }
+};
+
+// ---- Observing frames ----
+
+using FrameCheck = std::function<void(int frame, IMG *image)>;
+
+inline FrameCheck &Observer() {
+    static FrameCheck check;
+    return check;
+}
+
+inline int &Presented() {
+    static int count;
+    return count;
+}
+
+inline void ObserveFrame(SDLDPY *, IMG *image) {
+    const int frame = Presented()++;
+    if (Observer()) Observer()(frame, image);
+}
+
+// Runs a part (or the fade, or the cycle) with every shown frame handed to the check;
+// returns the number of frames shown.
+inline int RunObserved(const std::function<void()> &run, FrameCheck check) {
+    Presented() = 0;
+    Observer() = std::move(check);
+    DemoPresent = ObserveFrame;
+    run();
+    DemoPresent = SDLDPYShowIMG;
+    Observer() = nullptr;
+    return Presented();
+}
+
+// The first fault seen over many frames, and how many there were.
+struct FrameFaults {
+    int count = 0;
+    std::string first;
+    void Note(int frame, const std::string &what) {
+        if (count++ == 0) first = "frame " + std::to_string(frame) + ": " + what;
+    }
+};
+
+inline std::string Hex(uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%06X", value);
+    return text;
+}
+
+// ---- Keys ----
+
+// Puts a key event into SDL's queue, as a key press or release would.
+inline void PushKey(int symbol, bool down = true) {
+    SDL_Event event;
+    std::memset(&event, 0, sizeof event);
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.type = event.type;
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.sym = SDLKey(symbol);
+    SDL_PushEvent(&event);
+}
+
+// ---- Audio ----
+
+inline int QueuedEntries() {
+    if (!audio) return 0;
+    SDL_LockAudio();
+    const int entries = audio->queue ? int(audio->queue->size) : 0;
+    SDL_UnlockAudio();
+    return entries;
+}
+
+// While muted the output consumes nothing, so the queue and the play position stand.
+inline void MuteAudio(bool muted) {
+    if (!audio) return;
+    SDL_LockAudio();
+    audio->mute = muted ? 1 : 0;
+    SDL_UnlockAudio();
+}
+
+inline int PlayPosition() {
+    if (!audio) return 0;
+    SDL_LockAudio();
+    const int position = audio->pos;
+    SDL_UnlockAudio();
+    return position;
+}
+
+// ---- A model of the drawing, for expected frames ----
+
+inline Screen Copy(const IMG *image) { return Screen(image->pixels, image->pixels + size_t(image->width) * image->height); }
+
+// The whole source at (x, y), leaving out words of 0, clipped at the screen's edges.
+inline void ModelBlit(Screen &screen, const IMG *source, int x, int y) {
+    for (int row = 0; row < source->height; row++) {
+        const int screenY = y + row;
+        if (screenY < 0 || screenY >= screenHeight) continue;
+        for (int column = 0; column < source->width; column++) {
+            const int screenX = x + column;
+            const uint32_t word = source->pixels[size_t(row) * source->width + column];
+            if (screenX < 0 || screenX >= screenWidth || word == 0) continue;
+            screen[size_t(screenY) * screenWidth + screenX] = word;
+        }
+    }
+}
+
+// Half and half over the screen where the source is not 0.
+inline void ModelBlend(Screen &screen, const IMG *source, int x, int y) {
+    for (int row = 0; row < source->height; row++) {
+        const int screenY = y + row;
+        if (screenY < 0 || screenY >= screenHeight) continue;
+        for (int column = 0; column < source->width; column++) {
+            const int screenX = x + column;
+            const uint32_t word = source->pixels[size_t(row) * source->width + column];
+            if (screenX < 0 || screenX >= screenWidth || word == 0) continue;
+            uint32_t &target = screen[size_t(screenY) * screenWidth + screenX];
+            target = ((word >> 1) & 0x7F7F7F) + ((target >> 1) & 0x7F7F7F);
+        }
+    }
+}
+
+// Every channel minus k, stopping at 0.
+inline void ModelDarken(Screen &screen, int k) {
+    for (uint32_t &word : screen) {
+        uint32_t result = 0;
+        for (int shift = 0; shift <= 16; shift += 8) {
+            const int channel = int((word >> shift) & 0xFF) - k;
+            result |= uint32_t(channel > 0 ? channel : 0) << shift;
+        }
+        word = result;
+    }
+}
+
+// "" when the image shows exactly the expected words, else where it first differs.
+inline std::string Difference(const IMG *image, const Screen &expected) {
+    if (image->width != screenWidth || image->height != screenHeight) return "the image is not the screen's size";
+    for (size_t i = 0; i < expected.size(); i++) {
+        if (image->pixels[i] == expected[i]) continue;
+        return "pixel (" + std::to_string(i % screenWidth) + ", " + std::to_string(i / screenWidth) + ") is " +
+               Hex(image->pixels[i]) + ", expected " + Hex(expected[i]);
+    }
+    return "";
+}
+
+inline bool SamePicture(const IMG *image, const Picture &picture) {
+    if (!image || image->width != picture.width || image->height != picture.height) return false;
+    return std::equal(picture.pixels.begin(), picture.pixels.end(), image->pixels);
+}
+
+// The value of bank sample `sample` at `index`, from the data set: silence past its end.
+inline int32_t SampleValue(int sample, int index) {
+    const std::vector<int16_t> &values = Data().samples[size_t(sample)];
+    return index >= 0 && index < int(values.size()) ? values[size_t(index)] : 0;
+}
+
+// The bank index that a slot refers to, or -1 for an empty slot.
+inline int SlotSample(const SMP *slot) {
+    for (int sample = 0; sample < bankCount; sample++)
+        if (slot && bank[sample] == slot) return sample;
+    return -1;
+}
+
+// One try of the sample mix, replayed on a model mix: (old + the slots) >> 3.
+inline void ModelSoundTry(ReferenceRandom &random, int (&slotSample)[slotCount], std::vector<int32_t> &model) {
+    if (random.next() % 1023 != 0) return;
+    const int sample = random.next() % bankCount;
+    slotSample[random.next() % slotCount] = sample;
+    for (int i = 0; i < mixLength; i++) {
+        int32_t sum = model[size_t(i)];
+        for (int slot : slotSample)
+            if (slot >= 0) sum += SampleValue(slot, i);
+        model[size_t(i)] = sum >> 3;
+    }
+}
+
+// ---- The wave part, frame by frame ----
+
+// Checks every frame of the ball wave against a frame built here from the state the
+// part works on: the bars painted from the position before the frame's step, the
+// scroll text in the test font at the scroller's place before its step, one scaled
+// ball per lit strip pixel on the three waves, and the cylinder logo blended last.
+class WaveFrameCheck {
+public:
+    WaveFrameCheck()
+        : position_(colourBars.position), cursorPos_(scroller->cursor->pos), offset_(scroller->offset),
+          xPhase_(waveXPhase), yPhase_(waveYPhase), sizePhase_(waveSizePhase) {}
+
+    FrameFaults faults;
+    int framesWithBalls = 0;   // frames whose ball text had at least one ball on the screen
+    long ballsOnScreen = 0;
+
+    void operator()(int frame, IMG *image) {
+        if (colourBars.position != (position_ + 1) % colourCount)
+            faults.Note(frame, "bar position " + std::to_string(colourBars.position) + " after " +
+                                   std::to_string(position_) + ": not one row further");
+        const int stepX = (xPhase_ + 8) % 1024, stepY = (yPhase_ + 7) % 1024, stepSize = (sizePhase_ + 7) % 1024;
+        if (waveXPhase != stepX || waveYPhase != stepY || waveSizePhase != stepSize)
+            faults.Note(frame, "wave phases did not advance by 8, 7, 7");
+        checkScrollerStep(frame);
+
+        const Picture text = expectedStrip();
+        if (!SamePicture(strip, text)) faults.Note(frame, "the strip does not show the scroll text at its place");
+
+        Screen expected(size_t(screenWidth) * screenHeight);
+        for (int y = 0; y < screenHeight; y++)
+            std::fill_n(expected.begin() + y * screenWidth, screenWidth,
+                        colourBars.colours[(position_ + y) % colourCount]);
+        for (int y = 0; y < text.height; y++)
+            for (int x = 0; x < text.width && x < screenWidth; x++)
+                if (text.at(x, y)) expected[size_t(y) * screenWidth + x] = text.at(x, y);
+        const int drawn = drawBallText(expected, text);
+        if (drawn > 0) framesWithBalls++;
+        ballsOnScreen += drawn;
+        ModelBlend(expected, cylinderLogo, (screenWidth - cylinderLogo->width) / 2, screenHeight - cylinderLogo->height);
+        const std::string difference = Difference(image, expected);
+        if (!difference.empty()) faults.Note(frame, difference);
+
+        position_ = colourBars.position;
+        cursorPos_ = scroller->cursor->pos;
+        offset_ = scroller->offset;
+        xPhase_ = waveXPhase;
+        yPhase_ = waveYPhase;
+        sizePhase_ = waveSizePhase;
+    }
+
+    // The ball text as WaveDrawBalls should place it from this frame's phases.
+    int drawBallText(Screen &screen, const Picture &text) const {
+        const int colStep = screenWidth * 3 / 80;
+        const int rowStep = (screenHeight - cylinderLogo->height - text.height) / 8;
+        const int sizeAmp = screenWidth / 40;
+        int onScreen = 0;
+        for (int row = 0; row < text.height; row++) {
+            for (int column = 0; column < text.width; column++) {
+                if (!text.at(column, row)) continue;
+                const int y = ((zorp::sineTable[(yPhase_ + 47 * row) % 1024] * 8) >> 15) + row * rowStep + 16;
+                const int x = ((zorp::sineTable[(xPhase_ + 51 * column) % 1024] * 8) >> 15) + column * colStep;
+                const int size = ((zorp::sineTable[(sizePhase_ + 47 * (row + column)) % 1024] * sizeAmp) >> 16) +
+                                 screenWidth / 160 + sizeAmp;
+                const IMG *ball = scaledBalls[size];
+                ModelBlit(screen, ball, x, y);
+                if (x < screenWidth && y < screenHeight && x + ball->width > 0 && y + ball->height > 0) onScreen++;
+            }
+        }
+        return onScreen;
+    }
+
+private:
+    int position_, cursorPos_, offset_, xPhase_, yPhase_, sizePhase_;
+
+    // The strip as the scroller should have drawn it before its step, in the test font.
+    Picture expectedStrip() const {
+        Picture text(screenWidth, 8);
+        const int length = int(std::strlen(scrollText));
+        for (int n = 0; n <= screenWidth / 8; n++) {
+            const int code = static_cast<signed char>(scrollText[(cursorPos_ + n) % length]);
+            for (int row = 0; row < 8; row++)
+                for (int column = 0; column < 8; column++) {
+                    const int x = n * 8 - offset_ + column;
+                    if (x >= 0 && x < screenWidth && zorptest::FontPixelLit(code, column, row))
+                        text.at(x, row) = 0xFFFFFF;
+                }
+        }
+        return text;
+    }
+
+    void checkScrollerStep(int frame) {
+        const long span = long(std::strlen(scrollText)) * 8;
+        const long before = long(cursorPos_) * 8 + offset_;
+        const long after = long(scroller->cursor->pos) * 8 + scroller->offset;
+        if (after != (before + scroller->speed) % span)
+            faults.Note(frame, "the scroller moved from " + std::to_string(before) + " to " + std::to_string(after) +
+                                   " at speed " + std::to_string(scroller->speed));
+    }
+};
+
+// ---- The scope part, frame by frame ----
+
+// Replays the logo and oscilloscope part from a copy of the generator's recipe: the
+// caller puts the demo's generator back to its start together with this one. The
+// output must be muted, so that the play position stands while the part runs.
+class ScopeFrameCheck {
+public:
+    ScopeFrameCheck() : previous_(Copy(screenImage)), position_(PlayPosition()) {
+        for (int slot = 0; slot < slotCount; slot++) slotSample_[slot] = SlotSample(slots[slot]);
+        mix_.assign(mix->data, mix->data + mix->size);
+    }
+
+    FrameFaults faults;
+    int minX = screenWidth, maxX = -screenWidth, minY = screenHeight, maxY = -screenHeight;  // where the logo went
+    int tries = 0;               // sample tries that rebuilt the mix
+
+    void operator()(int frame, IMG *image) {
+        const std::vector<int32_t> before = mix_;
+        ModelSoundTry(random_, slotSample_, mix_);
+        tries += before != mix_;
+        if (!std::equal(mix_.begin(), mix_.end(), mix->data)) faults.Note(frame, "the mix is not the slots' mix");
+        const int y = random_.next() % 32 + 16;
+        const int x = (screenWidth - logo->width) / 2 + random_.next() % 32 - 16;
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+
+        Screen expected = previous_;
+        ModelBlend(expected, logo, x, y);
+        ModelDarken(expected, 8);
+        const std::string difference = Difference(image, expected);
+        if (!difference.empty())
+            faults.Note(frame, "logo at (" + std::to_string(x) + ", " + std::to_string(y) + "): " + difference);
+
+        // The line is drawn after the show: the next frame starts from it.
+        previous_ = Copy(image);
+        const uint32_t colour = (uint32_t(random_.next()) & 0xFFFFFF) | 0x808080;
+        for (int column = 0; column < screenWidth; column++) {
+            const int row = screenHeight / 2 + (mix_[size_t((column + position_) % mixLength)] >> 4);
+            if (row >= 0 && row < screenHeight) previous_[size_t(row) * screenWidth + column] = colour;
+        }
+    }
+
+private:
+    ReferenceRandom random_;
+    Screen previous_;
+    int position_;
+    int slotSample_[slotCount];
+    std::vector<int32_t> mix_;
+};
+
+}  // namespace demotest
