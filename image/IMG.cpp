@@ -32,7 +32,7 @@ uint32_t *allocWords(size_t count) {
 // Pixel count of a width and height, or IMGError when either is negative or the
 // product does not fit in a signed 32-bit int.
 size_t pixelCount(long long w, long long h) {
-    if (w < 0 || h < 0) IMGError();
+    if (w < 0 || h < 0 || w > INT_MAX || h > INT_MAX) IMGError();  // a header may say 2^32 - 1
     long long n = w * h;  // both below 2^31: the product fits in 64 bits
     if (n > INT_MAX) IMGError();
     return static_cast<size_t>(n);
