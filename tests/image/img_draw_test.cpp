@@ -267,6 +267,9 @@ TEST(ImgBlendDeath, NullImagesEnd) {
     IMG *img = image(2, 2);
     EXPECT_IMG_ERROR(IMGBlend(nullptr, img, 0, 0));
     EXPECT_IMG_ERROR(IMGBlend(img, nullptr, 0, 0));
+    IMG broken{2, 2, nullptr};
+    EXPECT_IMG_ERROR(IMGBlend(&broken, img, 0, 0));
+    EXPECT_IMG_ERROR(IMGBlend(img, &broken, 0, 0));
     IMGFree(&img);
 }
 

@@ -1,6 +1,7 @@
 // IMG, Part 3.1: the record, its life cycle, pixel access, copies, equality and the
 // error hook (every misuse ends the process with status -1 and prints nothing).
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <climits>
 #include <cstdint>
@@ -227,6 +228,33 @@ TEST(ImgTypeDeath, ResizeRefusesNegativeAndOverflowingSizes) {
     EXPECT_IMG_ERROR(IMGResize(img, INT_MAX, INT_MAX));
     IMGFree(&img);
 }
+
+// Allocation failure, provoked in the child by a 1 GiB address-space limit. Not under
+// AddressSanitizer, which reserves far more address space for its shadow.
+#if !defined(__SANITIZE_ADDRESS__)
+void limitAddressSpace() {
+    rlimit limit{1L << 30, 1L << 30};
+    setrlimit(RLIMIT_AS, &limit);
+}
+
+TEST(ImgTypeDeath, AllocationFailureEnds) {
+    IMG *img = IMGNew();
+    EXPECT_IMG_ERROR({
+        limitAddressSpace();
+        IMGResize(img, 40000, 40000);  // 6.4 GB
+    });
+    IMGResize(img, 20000, 20000);  // 1.6 GB of words, 19.2 GB of text
+    EXPECT_IMG_ERROR({
+        limitAddressSpace();
+        IMGToASCII(img);
+    });
+    EXPECT_IMG_ERROR({
+        limitAddressSpace();
+        IMGCopy(img);
+    });
+    IMGFree(&img);
+}
+#endif
 
 TEST(ImgType, ErrorHookRunsTheInstalledHandlerAndLeavesTheImageIntact) {
     IMG *img = sized(2, 2);
