@@ -24,6 +24,9 @@ cmake -S . -B build-tsan -DZORP_WERROR=ON -DZORP_SANITIZE=thread >/dev/null
 cmake --build build-tsan -j"$jobs" --target tests_audio
 (cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j"$jobs" -L audio -LE x11)
 
+step "fuzz targets: corpus replay, then 20 seconds of each"
+bash tools/fuzz.sh 20
+
 step "tests"
 (cd build && ctest --output-on-failure -j"$jobs" -LE x11)
 (cd build && ctest --output-on-failure -L x11)
