@@ -12,7 +12,7 @@
 namespace {
 
 constexpr int wavHeaderBytes = 44;
-constexpr int32_t largestCount = INT32_MAX;
+constexpr int32_t largestNumber = INT32_MAX;
 
 // The one way in for every byte a reader takes: the record's stream, one byte at a
 // time. Once the input has ended every further read reports the end.
@@ -42,6 +42,8 @@ public:
         }
         return true;
     }
+
+    bool ended() const { return ended_; }
 
 private:
     FILE *file_;
@@ -153,14 +155,14 @@ bool isSigned(char sign) { return sign == 's' || sign == 'S'; }
 bool skippedInHeader(int c) { return c <= 32 || c >= 177; }
 
 // The run of digits starting with `c` (0 when c is no digit), saturated at the largest
-// count; the byte that ends the run is consumed.
+// signed 32-bit value; the byte that ends the run is consumed.
 int64_t readNumber(ByteSource &in, int c) {
     int64_t value = 0;
     while (isDigit(c)) {
-        if (value <= largestCount) value = value * 10 + (c - '0');
+        if (value <= largestNumber) value = value * 10 + (c - '0');
         c = in.next();
     }
-    return value > largestCount ? largestCount : value;
+    return value > largestNumber ? largestNumber : value;
 }
 
 bool readSAM(SAM *s, ByteSource &in) {
@@ -219,9 +221,9 @@ bool readSAM(SAM *s, ByteSource &in) {
             int c = in.next();
             while (c >= 0 && !isDigit(c)) c = in.next();
             if (c < 0) break;
-            uint32_t value = 0;
-            for (; isDigit(c); c = in.next()) value = value * 10 + static_cast<uint32_t>(c - '0');
-            if (c < 0) break;  // digits cut off by the end may be a partial number
+            // Values carry no sign; a run too long for 32 bits stops at the largest value.
+            const int64_t value = readNumber(in, c);
+            if (in.ended()) break;  // digits cut off by the end may be a partial number
             if (!append(smp, static_cast<int32_t>(value))) return abandon(s, smp, previous);
         }
         return true;

@@ -317,6 +317,8 @@ TEST_F(SamFiles, SamFormatHeadersAndBodies) {
         {"text value cut by the end is dropped", bytesOf("SAM a s 16 3 1\n5 6 7"), true, {5, 6}},
         {"text body shorter than the count", bytesOf("SAM a s 16 9 1\n5 6\n"), true, {5, 6}},
         {"huge count appends what is there", bytesOf("SAM a s 16 99999999999999999999 1\n1 2\n"), true, {1, 2}},
+        {"text values too long for 32 bits stop at the largest", bytesOf("SAM a s 16 3 1\n2147483647 2147483648 99999999999\n"),
+         true, {INT32_MAX, INT32_MAX, INT32_MAX}},
         {"binary 16-bit signed", bytesOf("SAM b s 16 3 1\n") + Bytes{0xFF, 0xFE, 0x00, 0x05, 0x80, 0x00}, true,
          {-2, 5, -32768}},
         {"binary 16-bit unsigned", bytesOf("SAM B u 16 2 1\n") + Bytes{0xFF, 0xFE, 0x80, 0x00}, true,
