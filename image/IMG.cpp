@@ -158,9 +158,9 @@ struct FileGuard {
 // A new all-0 image of w x h; the size is checked before anything is allocated.
 IMG *newImage(long long w, long long h) {
     pixelCount(w, h);
-    IMG *img = IMGNew();
-    IMGResize(img, int(w), int(h));
-    return img;
+    ImageGuard guard{IMGNew()};
+    IMGResize(guard.img, int(w), int(h));
+    return guard.release();
 }
 
 // The two sources of the PNM tokenizer. peek(text) gives the current byte, or -1 at
@@ -690,14 +690,18 @@ void scaleMap(int n, int m, bool firstOfGroup, int *map) {
 IMG *IMGScale(IMG *src, int w, int h) {
     check(src);
     if (w < 0 || h < 0) IMGError();
-    IMG *img = IMGNew();
-    IMGResize(img, w, h);
+    ImageGuard guard{newImage(w, h)};
+    IMG *img = guard.img;
     const int sw = src->width, sh = src->height;
     // No source pixel to take: the result stays all 0 (our choice).
-    if (w == 0 || h == 0 || sw == 0 || sh == 0) return img;
+    if (w == 0 || h == 0 || sw == 0 || sh == 0) return guard.release();
     int *xs = static_cast<int *>(std::calloc(size_t(w), sizeof(int)));
     int *ys = static_cast<int *>(std::calloc(size_t(h), sizeof(int)));
-    if (!xs || !ys) IMGError();
+    if (!xs || !ys) {
+        std::free(xs);
+        std::free(ys);
+        IMGError();
+    }
     scaleMap(w, sw, false, xs);
     scaleMap(h, sh, w >= sw && h < sh, ys);
     uint32_t *d = img->pixels;
@@ -711,7 +715,7 @@ IMG *IMGScale(IMG *src, int w, int h) {
     }
     std::free(xs);
     std::free(ys);
-    return img;
+    return guard.release();
 }
 
 IMG *IMGRotate(IMG *src, int angle) {
