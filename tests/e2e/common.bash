@@ -50,7 +50,7 @@ step_frames() { thaw; sleep "${1:-0.05}"; freeze; }
 # followed by the number of columns that hold one colour from top to bottom.
 part() {
   xdotool sync >/dev/null 2>&1 || true
-  import -window "$window" ppm:- 2>/dev/null | "$probe"
+  import -window "$window" -depth 8 ppm:- 2>/dev/null | "$probe"
 }
 
 # wait_exit STATUS: waits up to 30 s for the demo to end and checks its exit status.

@@ -10,7 +10,7 @@ next_of() { case $1 in balls) echo wave ;; wave) echo scope ;; scope) echo balls
 # Presses a key while the demo is frozen, lets it run a few frames, freezes it again.
 press() {
   xdotool keydown "$1"
-  step_frames 0.03
+  step_frames 0.005
   xdotool keyup "$1"
 }
 

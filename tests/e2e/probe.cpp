@@ -1,6 +1,6 @@
 // Tells from a screenshot (binary PPM on standard input) which part of the demo it
 // shows: "balls" (vertical bars: columns change, rows do not), "wave" (horizontal
-// bars), "scope" (a dark screen), or "black". With -v it also prints the measures.
+// bars), "scope" (a darkening screen), or "black". With -v it also prints the measures.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -61,10 +61,12 @@ int main(int argc, char **argv) {
         columnsUniform += uniform;
     }
     brightness /= 3.0 * width * height;
-    const char *part = brightness < 1 ? "black"
-                       : brightness < 40 ? "scope"
-                       : downChanges < rightChanges ? "balls"
-                                                    : "wave";
+    // The ball part's bars stand upright; the wave part's lie flat, and the scope part
+    // darkens what the wave part left by 8 steps a frame.
+    const char *part = brightness < 1                  ? "black"
+                       : downChanges < rightChanges    ? "balls"
+                       : brightness < 60               ? "scope"
+                                                       : "wave";
     if (verbose)
         std::fprintf(stderr, "brightness %.1f down %.0f right %.0f uniform columns %ld\n", brightness, downChanges,
                      rightChanges, columnsUniform);

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Takes a screenshot of each part of the windowed demo under a private Xvfb and writes
+# them as docs/part-balls.png, docs/part-wave.png and docs/part-scope.png.
+# Usage: tools/screenshots.sh [build folder]
+set -euo pipefail
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+build_dir=$(cd "${1:-$source_dir/build}" && pwd)
+source "$source_dir/tests/e2e/common.bash" "$build_dir/run"
+start_xvfb
+start_demo
+sleep 2
+freeze
+for target in balls wave scope; do
+  for _ in $(seq 8); do
+    read -r current _ < <(part)
+    [ "$current" = "$target" ] && break
+    xdotool keydown space; step_frames 0.005; xdotool keyup space
+  done
+  [ "$current" = "$target" ] || fail "could not reach the $target part"
+  # Let the part run a little so that it is well under way.
+  step_frames "$([ "$target" = scope ] && echo 0.01 || echo 0.05)"
+  read -r current _ < <(part)
+  [ "$current" = "$target" ] || continue
+  import -window "$window" "$source_dir/docs/part-$target.png"
+  echo "docs/part-$target.png"
+done
+thaw
+xdotool key q
+wait_exit 1
