@@ -8,8 +8,11 @@ trap 'rm -rf "$scratch"' EXIT
 ln -s "$run_dir/gfx" "$scratch/gfx"
 ln -s "$run_dir/snd" "$scratch/snd"
 
-for program in zorpdemo-window zorpdemo; do
-  (cd "$scratch" && exec env -u DISPLAY SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy timeout 20 \
+# Both with SDL left to choose its driver (it must not fall back to drawing text on
+# standard output) and with the X11 driver named.
+for case in "zorpdemo-window" "zorpdemo" "zorpdemo-window x11"; do
+  read -r program driver <<<"$case"
+  (cd "$scratch" && exec env -u DISPLAY ${driver:+SDL_VIDEODRIVER=$driver} SDL_AUDIODRIVER=dummy timeout 20 \
     "$run_dir/$program" >"$scratch/stdout" 2>"$scratch/stderr")
   status=$?
   if [ "$status" -eq 0 ] || [ "$status" -eq 1 ] || [ "$status" -eq 124 ]; then
