@@ -1,5 +1,5 @@
 // IMG: the image type, its pixel access, its file and text forms and its drawing
-// operations (spec Parts 3.1, 3.2 and 3.3). Every misuse ends through IMGError.
+// operations. Every misuse ends through IMGError.
 #include "image/IMG.h"
 
 #include <algorithm>
@@ -47,7 +47,7 @@ size_t count(const IMG *img) { return size_t(img->width) * size_t(img->height); 
 
 }  // namespace
 
-// ---------------------------------------------------------------- Part 3.1
+// ---------------------------------------------------------------- The image type
 
 void IMGSetErrorHandler(IMGErrorHandler handler) { errorHandler = handler; }
 
@@ -127,7 +127,7 @@ bool IMGEqual(IMG *a, IMG *b) {
     return std::memcmp(a->pixels, b->pixels, count(a) * sizeof(uint32_t)) == 0;
 }
 
-// ---------------------------------------------------------------- Part 3.2
+// ---------------------------------------------------------------- Files and text
 
 namespace {
 
@@ -235,7 +235,7 @@ uint32_t pixelNumber(Source &src) {
     return value;
 }
 
-// How IMGLoad and IMGFromPNM differ (Part 3.2).
+// How IMGLoad and IMGFromPNM differ.
 struct PNMRules {
     bool consumeTerminator;  // a header number's terminator (or a non-digit token) is consumed
     bool skipOneAfterHeader; // exactly one byte is skipped after the header
@@ -470,7 +470,7 @@ IMG *IMGFromASCII(const char *text) {
     return guard.release();
 }
 
-// ---------------------------------------------------------------- Part 3.3
+// ---------------------------------------------------------------- Drawing
 
 void IMGBlit(IMG *src, IMG *dst, int sx_, int sy_, int dx_, int dy_, int w_, int h_) {
     check(src);
@@ -543,7 +543,7 @@ void IMGDarken(IMG *img, int k) {
     check(img);
     // Every byte of a word loses its own amount, stopping at 0: k8 in the three
     // channels and 255 in the top byte, which therefore always ends at 0. The same
-    // words as the per-pixel fade of Part 3.3, in any order.
+    // words as the per-pixel fade through IMGGetPixel and IMGSetPixel, in any order.
     const uint32_t k8 = uint32_t(k) & 0xFF;
     const uint32_t y = 0xFF000000u | (k8 * 0x010101u);
     unsigned char amount[kBlock * 4];
@@ -609,7 +609,7 @@ void IMGFillColumn(IMG *img, int x, uint32_t colour) {
 namespace {
 
 // One pixel moved toward colour by alpha out of 256, each channel kept in its place
-// in the word (32-bit products), as Part 3.3 describes.
+// in the word (32-bit products).
 inline uint32_t blendPixel(uint32_t c, uint32_t colour, uint32_t alpha, uint32_t a) {
     uint32_t r = (((c & 0xFF0000u) * a + (colour & 0xFF0000u) * alpha) >> 8) & 0xFF0000u;
     uint32_t g = (((c & 0xFF00u) * a + (colour & 0xFF00u) * alpha) >> 8) & 0xFF00u;
@@ -666,7 +666,7 @@ int *IMGStepTable(int a, int b) {
 
 namespace {
 
-// For one axis: map[j] = the old index that new index j takes (Part 3.3, IMGScale).
+// For one axis: map[j] = the old index that new index j takes (IMGScale).
 // firstOfGroup selects the row exception when shrinking.
 void scaleMap(int n, int m, bool firstOfGroup, int *map) {
     if (n == 0 || m == 0) return;

@@ -1,4 +1,4 @@
-// IMG, Part 3.3: the drawing operations: blit and blend with their clipping, darken,
+// IMG: the drawing operations: blit and blend with their clipping, darken,
 // word rotation, colour replacement, AND, row/column/span fills and blends, step
 // tables, scaling, rotation and line points.
 #include <gtest/gtest.h>
@@ -676,7 +676,7 @@ TEST(ImgScaleDeath, MisuseEnds) {
 
 // ---------------------------------------------------------------- IMGRotate
 
-// The specified computation, in 32-bit ints as the spec states, for small images.
+// The rotation computed the plain way, in 32-bit ints, for small images.
 IMG *rotateReference(IMG *src, int angle) {
     const int rw = (src->width * 92667) >> 16, rh = (src->height * 92667) >> 16;
     IMG *img = image(rw, rh);

@@ -1,4 +1,4 @@
-// IMG, Part 3.2: the PNM readers (IMGLoad from a file, IMGFromPNM from memory), the
+// IMG: the PNM readers (IMGLoad from a file, IMGFromPNM from memory), the
 // PPM writer and the "IMG{" text form; damaged and hostile input ends through the
 // error hook and never hangs, reads past the end or commits a huge buffer.
 #include <gtest/gtest.h>

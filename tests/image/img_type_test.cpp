@@ -1,4 +1,4 @@
-// IMG, Part 3.1: the record, its life cycle, pixel access, copies, equality and the
+// IMG: the record, its life cycle, pixel access, copies, equality and the
 // error hook (every misuse ends the process with status -1 and prints nothing).
 #include <gtest/gtest.h>
 #include <sys/resource.h>
