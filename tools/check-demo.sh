@@ -78,7 +78,7 @@ seen=""
 while :; do
   kill -0 "$demo_pid" 2>/dev/null || fail "the demo ended during the cycle (seen: $seen)"
   [ $(( $(date +%s) - started )) -lt "$limit" ] || fail "no full cycle within $limit s (seen: $seen)"
-  part=$(import -window "$window" ppm:- 2>/dev/null | "$probe" 2>/dev/null | cut -d' ' -f1) || part=""
+  part=$(import -window "$window" -depth 8 ppm:- 2>/dev/null | "$probe" 2>/dev/null | cut -d' ' -f1) || part=""
   case "$seen:$part" in
     :balls) seen=balls ;;
     balls:wave) seen=balls,wave ;;
@@ -106,7 +106,11 @@ case $mode in
   asan|tsan)
     for report in "$logs"/asan.* "$logs"/ubsan.* "$logs"/tsan.*; do
       [ -s "$report" ] || continue
-      echo "report $report:"; head -n 60 "$report"; problems=1
+      if grep -q -E 'ERROR|runtime error|WARNING' "$report"; then
+        echo "report $report:"; head -n 60 "$report"; problems=1
+      else
+        echo "suppressed (tools/lsan.supp):"; grep -E '^ +[0-9]+ +[0-9]+ ' "$report"
+      fi
     done
     if grep -q -E 'runtime error|Sanitizer' "$logs/stderr"; then
       echo "sanitizer output on standard error:"; head -n 60 "$logs/stderr"; problems=1
