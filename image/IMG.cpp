@@ -461,6 +461,9 @@ IMG *IMGFromASCII(const char *text) {
     digits(src);
     need(src, true);
     src.advance();
+    // Every pixel takes three numbers of a digit or more: a size the rest of the text
+    // cannot hold is refused before the image is allocated.
+    if (3ull * pixelCount(width, height) > std::strlen(reinterpret_cast<const char *>(src.p))) IMGError();
     ImageGuard guard{newImage(width, height)};
     uint32_t *pixels = guard.img->pixels;
     for (size_t i = 0, n = count(guard.img); i < n; i++) {

@@ -65,23 +65,16 @@ const Case cases[] = {
 
 void PrintTo(const Case &c, std::ostream *os) { *os << c.what; }
 
-class ReaderBounds : public ::testing::TestWithParam<Case> {
+// The error hook throws while a test runs, so that a refusal comes back to it.
+class Bounds : public ::testing::Test {
   protected:
     void SetUp() override {
 #ifdef ZORP_SANITIZED
         GTEST_SKIP() << "a sanitizer build has its own allocator";
 #endif
         IMGSetErrorHandler(throwRefused);
-        path_ = ::testing::TempDir() + "zorp_bounds_" + std::to_string(getpid()) + ".pnm";
-        FILE *file = std::fopen(path_.c_str(), "wb");
-        ASSERT_TRUE(file);
-        std::fwrite(GetParam().bytes.data(), 1, GetParam().bytes.size(), file);
-        std::fclose(file);
     }
-    void TearDown() override {
-        IMGSetErrorHandler(nullptr);
-        std::remove(path_.c_str());
-    }
+    void TearDown() override { IMGSetErrorHandler(nullptr); }
     // Runs a reader: true when it returned an image (released at once).
     template <class Reader>
     bool reads(Reader reader) {
@@ -94,8 +87,46 @@ class ReaderBounds : public ::testing::TestWithParam<Case> {
             return false;
         }
     }
+};
+
+class ReaderBounds : public Bounds, public ::testing::WithParamInterface<Case> {
+  protected:
+    void SetUp() override {
+        Bounds::SetUp();
+        if (IsSkipped()) return;
+        path_ = ::testing::TempDir() + "zorp_bounds_" + std::to_string(getpid()) + ".pnm";
+        FILE *file = std::fopen(path_.c_str(), "wb");
+        ASSERT_TRUE(file);
+        std::fwrite(GetParam().bytes.data(), 1, GetParam().bytes.size(), file);
+        std::fclose(file);
+    }
+    void TearDown() override {
+        Bounds::TearDown();
+        if (!path_.empty()) std::remove(path_.c_str());
+    }
     std::string path_;
 };
+
+// The text form, likewise: three numbers per pixel.
+struct TextCase {
+    const char *text;
+    bool parses;
+};
+
+TEST_F(Bounds, ShortTextIsRefusedBeforeTheImageIsAllocated) {
+    const TextCase textCases[] = {
+        {"IMG{\nP3\n2662 666666\n255\n1 2 3", false},
+        {"IMG{\nP3\n40000 40000\n255\n}\n", false},
+        {"IMG{\nP3\n2 1\n255\n1 2 3 4 5", false},
+        {"IMG{\nP3\n2 1\n255\n1 2 3 4 5 6", true},
+        {"IMG{\nP3\n2 1\n255\n1,2,3,4,5,6}", true},
+        {"IMG{\nP3\n0 7\n255\n}\n", true},
+    };
+    for (const TextCase &c : textCases) {
+        EXPECT_EQ(reads([&] { return IMGFromASCII(c.text); }), c.parses) << c.text;
+        EXPECT_LT(largestRequest, size_t(1) << 20) << c.text;
+    }
+}
 
 TEST_P(ReaderBounds, ShortInputIsRefusedBeforeTheImageIsAllocated) {
     const Case &c = GetParam();
