@@ -1,12 +1,23 @@
 // SAMReadWAV over an in-memory stream placed in the record's file. A file it accepts
-// has the canonical header; its values stay in the range of the depth, and there are
+// has the canonical header (tags in any case); its values stay in the range of the depth, and there are
 // never more than the bytes after the header can hold.
+#include <cctype>
 #include <cstdint>
-#include <cstring>
 
 #include "audio/SAM.h"
 #include "audio/SMP.h"
 #include "fuzz_common.h"
+
+namespace {
+
+// The header's tags compare without regard to case.
+bool hasTag(const uint8_t *bytes, const char *tag) {
+    for (size_t i = 0; tag[i]; i++)
+        if (std::tolower(bytes[i]) != std::tolower(tag[i])) return false;
+    return true;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     SAM *record = SAMNew();
@@ -14,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const bool read = SAMReadWAV(record);
     if (read) {
         fuzz::expect(record->file == nullptr, "the stream is closed after a read");
-        fuzz::expect(size >= 44 && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 36, "data", 4) == 0,
+        fuzz::expect(size >= 44 && hasTag(data, "RIFF") && hasTag(data + 8, "WAVE") && hasTag(data + 12, "fmt") &&
+                         hasTag(data + 36, "data"),
                      "only a canonical header is accepted");
         SMP *sample = record->smp;
         fuzz::expect(sample && sample->size >= 0 && sample->size <= sample->capacity, "a consistent sample");
