@@ -39,7 +39,7 @@ std::atomic<long> callsLeft{-1};     // -1: disarmed; otherwise calls before the
 std::atomic<bool> failureMet{false};  // the armed failure has happened
 std::atomic<long> liveBlocks{0};      // blocks handed out and not yet released
 
-bool refuseThisCall() {
+[[maybe_unused]] bool refuseThisCall() {
     if (callsLeft.load() < 0) return false;
     if (callsLeft.fetch_sub(1) != 0) return false;
     failureMet = true;

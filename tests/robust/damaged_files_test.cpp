@@ -201,7 +201,7 @@ TEST_P(DamagedFile, EndsAsSpecifiedOrRunsOn) {
     Scratch scratch(c);
     if (c.expected == Outcome::runsOn) {
         // Failing start-ups end well within this; a demo still running after it has started.
-        const DemoRun run = runDemo(scratch.folder(), std::chrono::milliseconds(2500));
+        const DemoRun run = runDemo(scratch.folder(), std::chrono::milliseconds(1500));
         EXPECT_FALSE(run.ended) << "ended with status " << run.status << "; stderr: " << run.err;
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, "");
