@@ -475,6 +475,65 @@ IMG *IMGFromASCII(const char *text) {
 
 // ---------------------------------------------------------------- Drawing
 
+namespace {
+
+// Four pixel words in one vector register: the sprite copy and the blend choose word
+// by word without a branch, so that the edges of a ball cost no mispredictions.
+typedef uint32_t Words4 __attribute__((vector_size(16)));
+
+inline Words4 load4(const uint32_t *p) {
+    Words4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void store4(uint32_t *p, Words4 v) { std::memcpy(p, &v, sizeof v); }
+
+// All ones in the words that are 0 (transparent), all zeros in the others.
+inline Words4 transparent(Words4 p) { return (Words4)(p == Words4{}); }
+
+inline uint32_t average(uint32_t p, uint32_t q) { return ((p >> 1) & 0x7F7F7F) + ((q >> 1) & 0x7F7F7F); }
+inline Words4 average(Words4 p, Words4 q) {
+    const Words4 low7 = {0x7F7F7F, 0x7F7F7F, 0x7F7F7F, 0x7F7F7F};
+    return ((p >> 1) & low7) + ((q >> 1) & low7);
+}
+
+// Whether two images' buffers share any word. Then the order in which words are read
+// and written shows, and the drawing goes word by word from the top left.
+bool sharePixels(const IMG *a, const IMG *b) {
+    const uintptr_t aStart = uintptr_t(a->pixels), bStart = uintptr_t(b->pixels);
+    return aStart < bStart + count(b) * sizeof(uint32_t) && bStart < aStart + count(a) * sizeof(uint32_t);
+}
+
+// One row of the transparent copy, w > 0. A copy of the same words again changes
+// nothing, so a row that does not end on a group of four ends with the group of its
+// last four words.
+inline void blitRow(const uint32_t *s, uint32_t *d, long long w) {
+    if (w < 4) {
+        for (long long i = 0; i < w; i++)
+            if (s[i]) d[i] = s[i];
+        return;
+    }
+    for (long long i = 0;; i += 4) {
+        if (i + 4 > w) i = w - 4;
+        const Words4 p = load4(s + i);
+        store4(d + i, p | (load4(d + i) & transparent(p)));
+        if (i + 4 == w) return;
+    }
+}
+
+// One row of the blend: groups of four, then word by word.
+inline void blendRow(const uint32_t *s, uint32_t *d, long long w) {
+    long long i = 0;
+    for (; i + 4 <= w; i += 4) {
+        const Words4 p = load4(s + i), q = load4(d + i), keep = transparent(p);
+        store4(d + i, (q & keep) | (average(p, q) & ~keep));
+    }
+    for (; i < w; i++)
+        if (s[i]) d[i] = average(s[i], d[i]);
+}
+
+}  // namespace
+
 void IMGBlit(IMG *src, IMG *dst, int sx_, int sy_, int dx_, int dy_, int w_, int h_) {
     check(src);
     check(dst);
@@ -495,12 +554,13 @@ void IMGBlit(IMG *src, IMG *dst, int sx_, int sy_, int dx_, int dy_, int w_, int
     if (w <= 0 || h <= 0) return;
     const uint32_t *s = src->pixels + sx + sy * sw;
     uint32_t *d = dst->pixels + dx + dy * dw;
-    for (long long j = 0; j < h; j++, s += sw, d += dw) {
-        for (long long i = 0; i < w; i++) {
-            uint32_t p = s[i];
-            if (p) d[i] = p;
-        }
+    if (sharePixels(src, dst)) {
+        for (long long j = 0; j < h; j++, s += sw, d += dw)
+            for (long long i = 0; i < w; i++)
+                if (s[i]) d[i] = s[i];
+        return;
     }
+    for (long long j = 0; j < h; j++, s += sw, d += dw) blitRow(s, d, w);
 }
 
 void IMGBlend(IMG *src, IMG *dst, int x_, int y_) {
@@ -517,12 +577,13 @@ void IMGBlend(IMG *src, IMG *dst, int x_, int y_) {
     const long long sw = src->width;
     const uint32_t *s = src->pixels + sx + sy * sw;
     uint32_t *d = dst->pixels + x + y * dw;
-    for (long long r = 0; r < h; r++, s += sw, d += dw) {
-        for (long long c = 0; c < w; c++) {
-            uint32_t p = s[c];
-            if (p) d[c] = ((p >> 1) & 0x7F7F7F) + ((d[c] >> 1) & 0x7F7F7F);
-        }
+    if (sharePixels(src, dst)) {
+        for (long long r = 0; r < h; r++, s += sw, d += dw)
+            for (long long c = 0; c < w; c++)
+                if (s[c]) d[c] = average(s[c], d[c]);
+        return;
     }
+    for (long long r = 0; r < h; r++, s += sw, d += dw) blendRow(s, d, w);
 }
 
 namespace {
