@@ -125,6 +125,51 @@ void ShowWholeImage(SDLDPY *d, IMG *img) {
     Present(screen);
 }
 
+// A screen whose pixels are the image's words apart from the top byte: 32-bit with
+// the image's masks, and room for the shown part inside its clipping rectangle. The
+// converting show would leave exactly the image's colours there with the top byte 0.
+bool TakesImageRows(const SDL_Surface *screen, int shownWidth, int shownHeight) {
+    const SDL_PixelFormat *format = screen->format;
+    const SDL_Rect &clip = screen->clip_rect;
+    return format->BitsPerPixel == 32 && format->BytesPerPixel == 4 && format->Rmask == kRedMask &&
+           format->Gmask == kGreenMask && format->Bmask == kBlueMask && clip.x == 0 && clip.y == 0 &&
+           clip.w >= shownWidth && clip.h >= shownHeight && screen->w >= shownWidth &&
+           screen->h >= shownHeight;
+}
+
+// Four pixel words at a time, top byte cleared.
+typedef Uint32 Words4 __attribute__((vector_size(16)));
+
+void CopyRowColours(const Uint32 *from, Uint32 *to, size_t count) {
+    constexpr Uint32 kColours = kRedMask | kGreenMask | kBlueMask;
+    if (count < 4) {
+        for (size_t i = 0; i < count; i++) to[i] = from[i] & kColours;
+        return;
+    }
+    const Words4 colours = {kColours, kColours, kColours, kColours};
+    // Copying the same words again changes nothing: a row that does not end on a group
+    // of four ends with the group of its last four words.
+    for (size_t i = 0;; i += 4) {
+        if (i + 4 > count) i = count - 4;
+        Words4 words;
+        std::memcpy(&words, from + i, sizeof words);
+        words &= colours;
+        std::memcpy(to + i, &words, sizeof words);
+        if (i + 4 == count) return;
+    }
+}
+
+// The shown part straight into the screen, row by row: no surface is made.
+bool CopyRowsToScreen(SDL_Surface *screen, const IMG *img, int shownWidth, int shownHeight) {
+    SurfaceLock lock(screen);
+    if (!lock.held()) return false;
+    auto *screenRow = static_cast<unsigned char *>(screen->pixels);
+    const Uint32 *imageRow = img->pixels;
+    for (int y = 0; y < shownHeight; y++, screenRow += screen->pitch, imageRow += img->width)
+        CopyRowColours(imageRow, reinterpret_cast<Uint32 *>(screenRow), size_t(shownWidth));
+    return true;
+}
+
 }  // namespace
 
 SDLDPY *SDLDPYNew() {
@@ -203,6 +248,10 @@ void SDLDPYShowIMG(SDLDPY *d, IMG *img) {
     const int shownWidth = std::min(img->width, d->width);
     const int shownHeight = std::min(img->height, d->height);
     if (shownWidth <= 0 || shownHeight <= 0) return;
+    if (TakesImageRows(screen, shownWidth, shownHeight)) {
+        if (!CopyRowsToScreen(screen, img, shownWidth, shownHeight)) return SDLDPYError();
+        return Present(screen);
+    }
     {
         // The frame must be a plain memory surface in the image's layout: asked for in
         // video memory, SDL would give it the screen's format instead.
