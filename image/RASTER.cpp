@@ -79,14 +79,28 @@ private:
     int size_;
 };
 
-// Each channel sum over the divisor, truncated, packed as 0x00RRGGBB. A sum is at
-// most 255 times the divisor, so for any but huge radii 32-bit division serves.
-uint32_t packAverage(Channels sum, long long divisor) {
-    if (divisor <= 0xFFFFFFFFLL / 255) {
-        const uint32_t d = uint32_t(divisor);
-        return uint32_t(sum.red) / d << 16 | uint32_t(sum.green) / d << 8 | uint32_t(sum.blue) / d;
+// Division of a channel sum by the blur's divisor d, truncated. A sum n is at most
+// 255 d. With m = ceil(2^32 / d) = (2^32 + e) / d, 0 <= e < d, (n m) >> 32 is the
+// floor of n / d + n e / (d 2^32), and n e < 255 d^2 <= 2^32 keeps the second term
+// below 1 / d: the product gives exactly n / d for every d up to 4104, which covers
+// radii up to 2051. Longer radii divide.
+class ChannelDivisor {
+public:
+    explicit ChannelDivisor(long long d)
+        : divisor_(d), reciprocal_(d <= LARGEST_BY_PRODUCT ? ((uint64_t(1) << 32) + uint64_t(d) - 1) / uint64_t(d) : 0) {}
+    uint32_t operator()(long long n) const {
+        return reciprocal_ ? uint32_t((uint64_t(n) * reciprocal_) >> 32) : uint32_t(n / divisor_);
     }
-    return uint32_t(sum.red / divisor) << 16 | uint32_t(sum.green / divisor) << 8 | uint32_t(sum.blue / divisor);
+
+private:
+    static constexpr long long LARGEST_BY_PRODUCT = 4104;
+    long long divisor_;
+    uint64_t reciprocal_;
+};
+
+// Each channel sum over the divisor, truncated, packed as 0x00RRGGBB.
+uint32_t packAverage(Channels sum, const ChannelDivisor &divide) {
+    return divide(sum.red) << 16 | divide(sum.green) << 8 | divide(sum.blue);
 }
 
 // The running sums live here for the demo's list and anything up to this size;
@@ -283,8 +297,12 @@ void RASTERBlur(RASTER *r, int radius) {
     for (int i = 0; i < size; i++) prefix[i + 1] = prefix[i] + channelsOf(r->colours[i]);
 
     const BlurSums sums(prefix, size);
-    const long long divisor = 2 * (long long)radius + 2;
+    const ChannelDivisor divisor(2 * (long long)radius + 2);
     for (int i = size - 1; i >= 0; i--) {
+        if (i >= radius && i + radius < size) {  // every neighbour inside the list as it stands
+            r->colours[i] = packAverage(sums.range(i - radius, i + radius + 1) + sums.range(i, i + 1), divisor);
+            continue;
+        }
         Channels sum = 2 * sums.range(i, i + 1);
         sum = sum + sums.cyclic(i + 1 == size ? 0 : i + 1, radius);
         const int leftInside = std::min(i, radius);  // colours i-1 down to i-leftInside

@@ -384,19 +384,25 @@ TEST(RasterTest, BlurWorkedExamples) {
         EXPECT_EQ(colours(r), expected);
         RASTERFree(&r);
     }
-    // A uniform list stays as it was.
-    RASTER *r = makeRaster(240, 0);
-    for (int i = 0; i < 240; i++) r->colours[i] = 0x336699;
-    RASTERBlur(r, 7);
-    EXPECT_EQ(colours(r), std::vector<uint32_t>(240, 0x336699));
-    RASTERFree(&r);
+    // A uniform list stays as it was, white too, whose sums are the largest there are.
+    const struct {
+        uint32_t colour;
+        int radius;
+    } uniform[] = {{0x336699, 7}, {0xFFFFFF, 2}, {0xFFFFFF, 2051}, {0xFFFFFF, 2052}};
+    for (const auto &u : uniform) {
+        RASTER *r = makeRaster(240, 0);
+        for (int i = 0; i < 240; i++) r->colours[i] = u.colour;
+        RASTERBlur(r, u.radius);
+        EXPECT_EQ(colours(r), std::vector<uint32_t>(240, u.colour)) << "radius " << u.radius;
+        RASTERFree(&r);
+    }
 }
 
 // Sizes of 1 to 2000 (past the module's fixed scratch) with radii shorter and longer
 // than the list, each against the neighbour-by-neighbour blur.
 TEST(RasterTest, BlurEqualsTheNeighbourByNeighbourSums) {
     const int sizes[] = {1, 2, 3, 5, 16, 240, 1024, 1025, 2000};
-    const int radii[] = {1, 2, 3, 4, 7, 239, 240, 241, 513, 5000};
+    const int radii[] = {1, 2, 3, 4, 7, 239, 240, 241, 513, 2051, 2052, 5000};
     uint32_t state = 12345;
     for (int size : sizes) {
         for (int radius : radii) {
