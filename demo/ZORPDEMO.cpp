@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -330,10 +331,15 @@ void WaveDrawBalls() {
     const WaveLayout &layout = waveLayout;
     const int16_t *sine = zorp::sineTable;
     constexpr int mask = zorp::sineTableLength - 1;
+    // A ball's x is at least column * colStep - 8: from the first column where that
+    // reaches the screen's right edge on, no ball would be drawn.
+    int columns = layout.stripW;
+    if (layout.colStep > 0) columns = std::min(columns, (screenImage->width + 8 + layout.colStep - 1) / layout.colStep);
     for (int row = 0; row < layout.stripH; row++) {
         const uint32_t *stripRow = strip->pixels + row * strip->width;
         const int y = ((sine[(waveYPhase + 47 * row) & mask] * 8) >> 15) + row * layout.rowStep + 16;
-        for (int column = 0; column < layout.stripW; column++) {
+        if (y >= screenImage->height) continue;  // the whole row lies below the screen
+        for (int column = 0; column < columns; column++) {
             if (stripRow[column] == 0) continue;
             const int x = ((sine[(waveXPhase + 51 * column) & mask] * 8) >> 15) + column * layout.colStep;
             const int size = ((sine[(waveSizePhase + 47 * (row + column)) & mask] * layout.sizeAmp) >> 16) +
