@@ -504,21 +504,15 @@ bool sharePixels(const IMG *a, const IMG *b) {
     return aStart < bStart + count(b) * sizeof(uint32_t) && bStart < aStart + count(a) * sizeof(uint32_t);
 }
 
-// One row of the transparent copy, w > 0. A copy of the same words again changes
-// nothing, so a row that does not end on a group of four ends with the group of its
-// last four words.
+// One row of the transparent copy: groups of four, then the last words one by one
+// (a group overlapping the last one written would wait for that store to land).
 inline void blitRow(const uint32_t *s, uint32_t *d, long long w) {
-    if (w < 4) {
-        for (long long i = 0; i < w; i++)
-            if (s[i]) d[i] = s[i];
-        return;
-    }
-    for (long long i = 0;; i += 4) {
-        if (i + 4 > w) i = w - 4;
+    long long i = 0;
+    for (; i + 4 <= w; i += 4) {
         const Words4 p = load4(s + i);
         store4(d + i, p | (load4(d + i) & transparent(p)));
-        if (i + 4 == w) return;
     }
+    for (; i < w; i++) d[i] = s[i] ? s[i] : d[i];
 }
 
 // One row of the blend: groups of four, then word by word.
