@@ -595,6 +595,37 @@ inline uint32_t subSaturate(uint32_t x, uint32_t y) {
 
 constexpr size_t kBlock = 16;  // pixels per block of the vectorised loops
 
+// Whole-image loops run faster on the wider vector registers of processors that have
+// them: such a function is built twice and the loader picks the build that fits. Not
+// under the thread sanitizer, which is not running yet when the loader picks.
+#if defined(__SANITIZE_THREAD__)
+#define THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define THREAD_SANITIZER 1
+#endif
+#endif
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(THREAD_SANITIZER)
+#define WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define WIDE_VECTORS
+#endif
+
+// The blocks of IMGDarken: every byte of a word loses the same byte of `amounts`,
+// stopping at 0. Fixed-length blocks over the bytes, which the compiler turns into
+// unsigned byte max and subtract on vector registers.
+WIDE_VECTORS void darkenBlocks(uint32_t *p, size_t blocks, uint32_t amounts) {
+    unsigned char amount[kBlock * 4];
+    for (size_t j = 0; j < kBlock; j++) std::memcpy(amount + 4 * j, &amounts, 4);  // byte order of the words
+    for (size_t block = 0; block < blocks; block++, p += kBlock) {
+        unsigned char *b = reinterpret_cast<unsigned char *>(p);
+        for (size_t j = 0; j < kBlock * 4; j++) {
+            const unsigned char v = b[j], a = amount[j];
+            b[j] = static_cast<unsigned char>((v > a ? v : a) - a);
+        }
+    }
+}
+
 }  // namespace
 
 void IMGDarken(IMG *img, int k) {
@@ -604,21 +635,10 @@ void IMGDarken(IMG *img, int k) {
     // words as the per-pixel fade through IMGGetPixel and IMGSetPixel, in any order.
     const uint32_t k8 = uint32_t(k) & 0xFF;
     const uint32_t y = 0xFF000000u | (k8 * 0x010101u);
-    unsigned char amount[kBlock * 4];
-    for (size_t j = 0; j < kBlock; j++) std::memcpy(amount + 4 * j, &y, 4);  // byte order of the words
     uint32_t *p = img->pixels;
     const size_t n = count(img);
-    size_t i = 0;
-    // Blocks of a fixed length over the bytes, which the compiler turns into unsigned
-    // byte max and subtract (a saturating subtract) on vector registers.
-    for (; i + kBlock <= n; i += kBlock) {
-        unsigned char *b = reinterpret_cast<unsigned char *>(p + i);
-        for (size_t j = 0; j < kBlock * 4; j++) {
-            const unsigned char v = b[j], a = amount[j];
-            b[j] = static_cast<unsigned char>((v > a ? v : a) - a);
-        }
-    }
-    for (; i < n; i++) p[i] = subSaturate(p[i], y);
+    darkenBlocks(p, n / kBlock, y);
+    for (size_t i = n / kBlock * kBlock; i < n; i++) p[i] = subSaturate(p[i], y);
 }
 
 void IMGRotateWords(IMG *img, int n) {
