@@ -57,6 +57,7 @@ case $mode in
     ;;
   valgrind)
     wrapper=(valgrind --tool=memcheck --log-file="$logs/valgrind.log" --leak-check=full
+             --suppressions="$source_dir/tools/valgrind.supp"
              --show-leak-kinds=definite --errors-for-leak-kinds=definite --num-callers=30)
     ;;
   tsan)
@@ -72,23 +73,30 @@ window=$(timeout 300 xdotool search --sync --onlyvisible --name '^ZORPDEMO$' | h
   fail "no window named ZORPDEMO"
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 
-# The parts follow one another in a fixed order: the balls seen again after the wave
-# means that the scope has run too, and the cycle is complete.
+# The parts follow one another in a fixed order: balls, wave, scope. The cycle is
+# complete when the balls come back after the scope has been seen (a scope missed
+# between two screenshots only makes the wait one cycle longer).
 seen=""
 while :; do
   kill -0 "$demo_pid" 2>/dev/null || fail "the demo ended during the cycle (seen: $seen)"
   [ $(( $(date +%s) - started )) -lt "$limit" ] || fail "no full cycle within $limit s (seen: $seen)"
   part=$(import -window "$window" -depth 8 ppm:- 2>/dev/null | "$probe" 2>/dev/null | cut -d' ' -f1) || part=""
+  echo "$(( $(date +%s) - started )) $part" >>"$logs/parts"
   case "$seen:$part" in
     :balls) seen=balls ;;
     balls:wave) seen=balls,wave ;;
     balls,wave:scope) seen=balls,wave,scope ;;
-    balls,wave:balls | balls,wave,scope:balls) seen="$seen,balls"; break ;;
+    balls,wave,scope:balls) seen="$seen,balls"; break ;;
   esac
-  sleep 0.5
+  sleep 0.2
 done
 cycle=$(( $(date +%s) - started ))
-xdotool key q
+# Held for a while: a slow program (valgrind) polls seldom, and a key pressed and
+# released between two polls is not seen.
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+xdotool keydown q
+sleep 2
+xdotool keyup q
 for _ in $(seq 1200); do kill -0 "$demo_pid" 2>/dev/null || break; sleep 0.5; done
 kill -0 "$demo_pid" 2>/dev/null && fail "the demo did not end after q"
 status=0

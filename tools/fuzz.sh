@@ -31,7 +31,9 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 for target in "${targets[@]}"; do
   corpus=tools/fuzz/corpus/$target
   [ -d "$corpus" ] || { echo "no corpus for $target" >&2; exit 1; }
-  if ! "$build/fuzz/fuzz_$target" -runs=0 -rss_limit_mb=2048 -timeout=5 "$corpus" \
+  mkdir -p "$build/findings/$target"
+  if ! "$build/fuzz/fuzz_$target" -runs=0 -rss_limit_mb=2048 -timeout=5 \
+       -artifact_prefix="$build/findings/$target/" "$corpus" \
        >"$build/logs/$target.replay.log" 2>&1; then
     echo "FAIL replay $target (see $build/logs/$target.replay.log)" >&2
     tail -n 40 "$build/logs/$target.replay.log" >&2
