@@ -1,7 +1,7 @@
 // The PNM readers against headers that promise more pixels than the input holds: such
 // input is refused through IMGError before the image is allocated, so a 20-byte file
 // cannot ask for gigabytes. calloc is replaced in this program to see the largest
-// request (skipped in sanitizer builds, which bring their own allocator); the error
+// request (not seen in sanitizer builds, which bring their own allocator); the error
 // hook throws so that the test sees the refusal without ending.
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@
 #endif
 
 namespace {
-size_t largestRequest = 0;
+size_t largestRequest = 0;  // stays 0 in a sanitizer build: the sizes go unseen there
 }
 
 #ifndef ZORP_SANITIZED
@@ -68,12 +68,7 @@ void PrintTo(const Case &c, std::ostream *os) { *os << c.what; }
 // The error hook throws while a test runs, so that a refusal comes back to it.
 class Bounds : public ::testing::Test {
   protected:
-    void SetUp() override {
-#ifdef ZORP_SANITIZED
-        GTEST_SKIP() << "a sanitizer build has its own allocator";
-#endif
-        IMGSetErrorHandler(throwRefused);
-    }
+    void SetUp() override { IMGSetErrorHandler(throwRefused); }
     void TearDown() override { IMGSetErrorHandler(nullptr); }
     // Runs a reader: true when it returned an image (released at once).
     template <class Reader>
@@ -93,7 +88,6 @@ class ReaderBounds : public Bounds, public ::testing::WithParamInterface<Case> {
   protected:
     void SetUp() override {
         Bounds::SetUp();
-        if (IsSkipped()) return;
         path_ = ::testing::TempDir() + "zorp_bounds_" + std::to_string(getpid()) + ".pnm";
         FILE *file = std::fopen(path_.c_str(), "wb");
         ASSERT_TRUE(file);
