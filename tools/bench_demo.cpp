@@ -23,6 +23,11 @@ namespace {
 // the audio device: the parts then run with no device at all (a sample try still
 // runs every frame; nothing is queued).
 bool LoadDemoData() {
+    // A missing image would end the program through the image module's hook.
+    for (const char *name : {"/gfx/font8.pbm", "/gfx/ZORP.pbm", "/gfx/ZORPCYLI.ppm", "/gfx/3Dball-a.ppm",
+                             "/gfx/3Dball-p.ppm"}) {
+        if (access((std::string(ZORP_RUN_DIR) + name).c_str(), R_OK) != 0) return false;
+    }
     char previous[PATH_MAX];
     if (!getcwd(previous, sizeof previous) || chdir(ZORP_RUN_DIR) != 0) return false;
     screenImage = IMGNew();
@@ -62,11 +67,13 @@ void NoPresent(SDLDPY *, IMG *) {}
 
 void BM_DemoStartUp(benchmark::State &state) {
     for (auto _ : state) {
-        if (!LoadDemoData()) {
+        const bool loaded = LoadDemoData();
+        state.PauseTiming();
+        if (!loaded) {
+            ReleaseDemoData();
             state.SkipWithError("cannot load the data in " ZORP_RUN_DIR);
             break;
         }
-        state.PauseTiming();
         ReleaseDemoData();
         state.ResumeTiming();
     }
