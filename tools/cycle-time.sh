@@ -9,9 +9,11 @@
 # Prints one line: the cycle's wall time, frames per second, the time from start to the
 # first frame, the demo process's CPU time (user, system) at the end of the cycle, and
 # the number of allocations (malloc, calloc, realloc, any thread) during the cycle.
-set -euo pipefail
+# No errexit: the shared cleanup must run to its end (a failed kill of a demo that has
+# already ended would otherwise stop it before Xvfb is stopped); every step checks itself.
+set -uo pipefail
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
-run_dir=$(cd "${1:-$source_dir/build/run}" && pwd)
+run_dir=$(cd "${1:-$source_dir/build/run}" && pwd) || { echo "no run folder ${1:-$source_dir/build/run}" >&2; exit 1; }
 program=${2:-zorpdemo-window}  # a name in the run folder, or a path
 cycle_frames=2501
 source "$source_dir/tests/e2e/common.bash" "$run_dir"
