@@ -11,8 +11,9 @@ demo_pid=""
 window=""
 
 cleanup() {
-  [ -n "$demo_pid" ] && kill -9 "$demo_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  set +e
+  if [ -n "$demo_pid" ]; then kill -CONT "$demo_pid"; kill -9 "$demo_pid"; fi 2>/dev/null
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid"; wait "$xvfb_pid"; fi 2>/dev/null
   rm -rf "$scratch"
 }
 trap cleanup EXIT
