@@ -166,7 +166,10 @@ int DemoStart() {
     keyboard = SDLKBDNew();
     audio = SDLSNDNew();
     if (!audio) std::fprintf(stderr, "zorpdemo: no audio device, going on without sound: %s\n", SDL_GetError());
+    return DemoLoad();
+}
 
+int DemoLoad() {
     font = FONTNew();
     font->width = 8;
     font->height = 8;

@@ -56,6 +56,7 @@ extern void (*DemoPresent)(SDLDPY *, IMG *);
 // Start-up and shutdown. DemoStart returns 0, or the exit status to stop with after
 // one line on standard error (no display: 2; a sample that cannot be read: -1).
 int DemoStart();
+int DemoLoad();                 // the font, logos, strip, scroller, sound, balls and scaled balls
 void DemoStop();                // the fade to black, then DemoRelease
 void DemoRelease();             // releases, in shutdown order, what start-up made and shutdown frees
 int DemoRun();                  // the part cycle until a quit key

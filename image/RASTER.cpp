@@ -187,14 +187,14 @@ void RASTERClear(RASTER *r) {
     if (r->size > 0) std::memset(r->colours, 0, size_t(r->size) * sizeof(uint32_t));
 }
 
-RASTER *RASTERLoad(const char *path) {
+RASTER *RASTERLoadWith(const char *path, void (*error)()) {
     if (!path) {
-        RASTERError();
+        error();
         return nullptr;
     }
     FILE *file = std::fopen(path, "rb");
     if (!file) {
-        RASTERError();
+        error();
         return nullptr;
     }
     // There is no raster file format: an openable file gives an empty raster.
@@ -205,19 +205,23 @@ RASTER *RASTERLoad(const char *path) {
     return r;
 }
 
-bool RASTERSave(RASTER *r, const char *path) {
+bool RASTERSaveWith(RASTER *r, const char *path, void (*error)()) {
     if (!r || !r->colours || !path || r->size == 0) {
-        RASTERError();
+        error();
         return false;
     }
     FILE *file = std::fopen(path, "wb");
     if (!file) {
-        RASTERError();
+        error();
         return false;
     }
     std::fclose(file);  // left empty: there is nothing to write
     return true;
 }
+
+RASTER *RASTERLoad(const char *path) { return RASTERLoadWith(path, RASTERError); }
+
+bool RASTERSave(RASTER *r, const char *path) { return RASTERSaveWith(r, path, RASTERError); }
 
 void RASTERDrawRows(RASTER *r, IMG *img) {
     if (!hasColours(r) || !usableImage(img)) return RASTERError();

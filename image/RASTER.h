@@ -30,3 +30,7 @@ void RASTERToIMG(RASTER *r, IMG *img);            // colours 0..n-1 across every
 void RASTERStep(RASTER *r);                       // position + 1, wrapping to 0
 void RASTERBlur(RASTER *r, int radius);           // smooths the colours
 void RASTERError();                               // prints "RASTER error\n"
+
+// Load and save with the error hook of the raster family that calls them.
+RASTER *RASTERLoadWith(const char *path, void (*error)());
+bool RASTERSaveWith(RASTER *r, const char *path, void (*error)());

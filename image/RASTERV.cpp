@@ -26,37 +26,9 @@ char *RASTERVToASCII(RASTER *) { return nullptr; }
 
 RASTER *RASTERVFromASCII(const char *) { return nullptr; }
 
-RASTER *RASTERVLoad(const char *path) {
-    if (!path) {
-        RASTERVError();
-        return nullptr;
-    }
-    FILE *file = std::fopen(path, "rb");
-    if (!file) {
-        RASTERVError();
-        return nullptr;
-    }
-    // There is no raster file format: an openable file gives an empty raster.
-    RASTER *r = RASTERNew();
-    if (r) RASTERResize(r, 0);
-    std::fclose(file);
-    if (r && r->size != 0) RASTERFree(&r);  // the resize failed and said so
-    return r;
-}
+RASTER *RASTERVLoad(const char *path) { return RASTERLoadWith(path, RASTERVError); }
 
-bool RASTERVSave(RASTER *r, const char *path) {
-    if (!r || !r->colours || !path || r->size == 0) {
-        RASTERVError();
-        return false;
-    }
-    FILE *file = std::fopen(path, "wb");
-    if (!file) {
-        RASTERVError();
-        return false;
-    }
-    std::fclose(file);  // left empty: there is nothing to write
-    return true;
-}
+bool RASTERVSave(RASTER *r, const char *path) { return RASTERSaveWith(r, path, RASTERVError); }
 
 void RASTERVToIMG(RASTER *r, IMG *img) {
     if (!hasColours(r) || !usableImage(img)) return RASTERVError();

@@ -32,20 +32,8 @@ bool LoadDemoData() {
     if (!getcwd(previous, sizeof previous) || chdir(ZORP_RUN_DIR) != 0) return false;
     screenImage = IMGNew();
     IMGResize(screenImage, screenWidth, screenHeight);
-    font = FONTNew();
-    font->width = 8;
-    font->height = 8;
-    font->image = IMGLoad("gfx/font8.pbm");
-    logo = IMGLoad("gfx/ZORP.pbm");
-    cylinderLogo = IMGLoad("gfx/ZORPCYLI.ppm");
-    strip = IMGNew();
-    IMGResize(strip, screenWidth, 8);
-    scroller = SCROLLNew();
-    SCROLLSetup(scroller, scrollText, font, strip);
-    const bool sound = SoundStart();
-    BallsPlace();
-    WaveMakeScaledBalls();
-    return chdir(previous) == 0 && sound;
+    const bool loaded = DemoLoad() == 0;
+    return chdir(previous) == 0 && loaded;
 }
 
 void ReleaseDemoData() {
