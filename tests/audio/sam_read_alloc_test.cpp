@@ -13,33 +13,9 @@
 #include "audio/SAM.h"
 #include "audio/SMP.h"
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define ZORP_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define ZORP_SANITIZED 1
-#endif
-#endif
+#include "tests/support/alloc_hooks.h"
 
-namespace {
-long callocsBeforeFailure = -1;  // -1: every call succeeds
-bool failureMet = false;
-}  // namespace
-
-#ifndef ZORP_SANITIZED
-extern "C" {
-void *__libc_calloc(size_t count, size_t size);
-void *calloc(size_t count, size_t size) {
-    if (callocsBeforeFailure == 0) {
-        callocsBeforeFailure = -1;
-        failureMet = true;
-        return nullptr;
-    }
-    if (callocsBeforeFailure > 0) callocsBeforeFailure--;
-    return __libc_calloc(count, size);
-}
-}
-#endif
+using alloctest::callocsBeforeFailure;
 
 namespace {
 
@@ -79,7 +55,7 @@ std::vector<Format> formats() {
 }
 
 TEST(SAMReadAllocation, AReadThatCannotKeepEveryValueFailsAndKeepsTheOldSample) {
-#ifdef ZORP_SANITIZED
+#if ZORP_SANITIZED
     GTEST_SKIP() << "a sanitizer build has its own allocator";
 #endif
     const std::string path = ::testing::TempDir() + "zorp_sam_alloc_" + std::to_string(getpid());
@@ -98,7 +74,7 @@ TEST(SAMReadAllocation, AReadThatCannotKeepEveryValueFailsAndKeepsTheOldSample) 
             record->sign = 's';  // signed
             SMP *held = SMPNew();
             record->smp = held;
-            failureMet = false;
+            alloctest::callocFailed = false;
             callocsBeforeFailure = n;
             const bool read = format.reader(record);
             callocsBeforeFailure = -1;
@@ -108,12 +84,12 @@ TEST(SAMReadAllocation, AReadThatCannotKeepEveryValueFailsAndKeepsTheOldSample) 
                 for (int i = 0; i < valueCount; i++) ASSERT_EQ(SMPGet(record->smp, i), i * 7);
                 SMPFree(&held);
             } else {
-                EXPECT_TRUE(failureMet);
+                EXPECT_TRUE(alloctest::callocFailed);
                 EXPECT_EQ(record->smp, held) << "with calloc " << n + 1 << " failing";
                 failed = true;
             }
             SAMFree(&record);  // releases the held sample when the read failed
-            if (!failureMet) break;
+            if (!alloctest::callocFailed) break;
         }
         EXPECT_TRUE(failed) << "no failure reached the reader";
     }

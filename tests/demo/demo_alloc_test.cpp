@@ -2,48 +2,13 @@
 // realloc and free, and runs a few hundred frames of every part and the fade with
 // an observer that allocates nothing either. The wrappers clash with the address and
 // thread sanitizers' own, so those builds leave them out and skip the test.
-#include <atomic>
-#include <cstddef>
-
 #include "tests/demo/demo_harness.h"
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define ZORP_SANITIZED 1
-#else
-#define ZORP_SANITIZED 0
-#endif
+#include "tests/support/alloc_hooks.h"
 
-namespace {
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-std::atomic<long> releases{0};
-}  // namespace
-
-#if !ZORP_SANITIZED
-extern "C" {
-void *__libc_malloc(size_t size);
-void *__libc_calloc(size_t count, size_t size);
-void *__libc_realloc(void *block, size_t size);
-void __libc_free(void *block);
-
-void *malloc(size_t size) noexcept {
-    if (counting.load(std::memory_order_relaxed)) allocations++;
-    return __libc_malloc(size);
-}
-void *calloc(size_t count, size_t size) noexcept {
-    if (counting.load(std::memory_order_relaxed)) allocations++;
-    return __libc_calloc(count, size);
-}
-void *realloc(void *block, size_t size) noexcept {
-    if (counting.load(std::memory_order_relaxed)) allocations++;
-    return __libc_realloc(block, size);
-}
-void free(void *block) noexcept {
-    if (block && counting.load(std::memory_order_relaxed)) releases++;
-    __libc_free(block);
-}
-}
-#endif
+using alloctest::allocations;
+using alloctest::counting;
+using alloctest::releases;
 
 using namespace demotest;
 

@@ -11,27 +11,9 @@
 
 #include "image/IMG.h"
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define ZORP_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define ZORP_SANITIZED 1
-#endif
-#endif
+#include "tests/support/alloc_hooks.h"
 
-namespace {
-size_t largestRequest = 0;  // stays 0 in a sanitizer build: the sizes go unseen there
-}
-
-#ifndef ZORP_SANITIZED
-extern "C" {
-void *__libc_calloc(size_t count, size_t size);
-void *calloc(size_t count, size_t size) {
-    if (size && count <= SIZE_MAX / size && count * size > largestRequest) largestRequest = count * size;
-    return __libc_calloc(count, size);
-}
-}
-#endif
+using alloctest::largestRequest;
 
 namespace {
 
@@ -118,7 +100,7 @@ TEST_F(Bounds, ShortTextIsRefusedBeforeTheImageIsAllocated) {
     };
     for (const TextCase &c : textCases) {
         EXPECT_EQ(reads([&] { return IMGFromASCII(c.text); }), c.parses) << c.text;
-        EXPECT_LT(largestRequest, size_t(1) << 20) << c.text;
+        EXPECT_LT(largestRequest.load(), size_t(1) << 20) << c.text;
     }
 }
 
@@ -126,9 +108,9 @@ TEST_P(ReaderBounds, ShortInputIsRefusedBeforeTheImageIsAllocated) {
     const Case &c = GetParam();
     const auto *data = reinterpret_cast<const unsigned char *>(c.bytes.data());
     EXPECT_EQ(reads([&] { return IMGLoad(path_.c_str()); }), c.loads) << "IMGLoad";
-    EXPECT_LT(largestRequest, size_t(1) << 20) << "IMGLoad";
+    EXPECT_LT(largestRequest.load(), size_t(1) << 20) << "IMGLoad";
     EXPECT_EQ(reads([&] { return IMGFromPNM(data, c.bytes.size()); }), c.loads) << "IMGFromPNM";
-    EXPECT_LT(largestRequest, size_t(1) << 20) << "IMGFromPNM";
+    EXPECT_LT(largestRequest.load(), size_t(1) << 20) << "IMGFromPNM";
 }
 
 INSTANTIATE_TEST_SUITE_P(Headers, ReaderBounds, ::testing::ValuesIn(cases));

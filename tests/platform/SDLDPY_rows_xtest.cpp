@@ -19,37 +19,10 @@
 // libX11 keeps a few bytes from its first connection until the process ends.
 extern "C" const char *__lsan_default_suppressions() { return "leak:libX11.so\n"; }
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define ZORP_SANITIZED 1
-#else
-#define ZORP_SANITIZED 0
-#endif
+#include "tests/support/alloc_hooks.h"
 
-namespace {
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-}  // namespace
-
-#if !ZORP_SANITIZED
-extern "C" {
-void *__libc_malloc(size_t size);
-void *__libc_calloc(size_t count, size_t size);
-void *__libc_realloc(void *block, size_t size);
-
-void *malloc(size_t size) noexcept {
-    if (counting.load(std::memory_order_relaxed)) allocations++;
-    return __libc_malloc(size);
-}
-void *calloc(size_t count, size_t size) noexcept {
-    if (counting.load(std::memory_order_relaxed)) allocations++;
-    return __libc_calloc(count, size);
-}
-void *realloc(void *block, size_t size) noexcept {
-    if (counting.load(std::memory_order_relaxed)) allocations++;
-    return __libc_realloc(block, size);
-}
-}
-#endif
+using alloctest::allocations;
+using alloctest::counting;
 
 namespace {
 
