@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "image/IMG.h"
+#include "tests/raster/raster_fixtures.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define ZORP_ASAN 1
@@ -30,36 +31,12 @@ extern "C" const char *__asan_default_options() {
 }
 #endif
 
+using namespace rastertest;
+
 namespace {
 
 const std::string ERROR_LINE = "RASTER error\n";
 
-std::string captureStdout(const std::function<void()> &action) {
-    testing::internal::CaptureStdout();
-    action();
-    return testing::internal::GetCapturedStdout();
-}
-
-// Colours that differ in every channel from one index to the next.
-uint32_t colourOf(int i) { return (uint32_t(i) * 0x010305u + 0x102030u) & 0xFFFFFFu; }
-
-RASTER *makeRaster(int size, int position) {
-    RASTER *r = RASTERNew();
-    RASTERResize(r, size);
-    for (int i = 0; i < size; i++) r->colours[i] = colourOf(i);
-    r->position = position;
-    return r;
-}
-
-IMG *makeImage(int width, int height) {
-    IMG *img = IMGNew();
-    IMGResize(img, width, height);
-    for (int i = 0; i < width * height; i++) img->pixels[i] = (uint32_t(i) * 0x0B0705u) & 0xFFFFFFu;
-    return img;
-}
-
-std::vector<uint32_t> colours(const RASTER *r) { return {r->colours, r->colours + r->size}; }
-std::vector<uint32_t> pixels(const IMG *img) { return {img->pixels, img->pixels + img->width * img->height}; }
 
 int wrap(long long value, int size) { return int(((value % size) + size) % size); }
 

@@ -11,36 +11,14 @@
 #include <vector>
 
 #include "image/IMG.h"
+#include "tests/raster/raster_fixtures.h"
+
+using namespace rastertest;
 
 namespace {
 
 const std::string ERROR_LINE = "RASTERV error\n";
 
-std::string captureStdout(const std::function<void()> &action) {
-    testing::internal::CaptureStdout();
-    action();
-    return testing::internal::GetCapturedStdout();
-}
-
-uint32_t colourOf(int i) { return (uint32_t(i) * 0x040507u + 0x80F010u) & 0xFFFFFFu; }
-
-RASTER *makeRaster(int size, int position) {
-    RASTER *r = RASTERNew();
-    RASTERResize(r, size);
-    for (int i = 0; i < size; i++) r->colours[i] = colourOf(i);
-    r->position = position;
-    return r;
-}
-
-IMG *makeImage(int width, int height) {
-    IMG *img = IMGNew();
-    IMGResize(img, width, height);
-    for (int i = 0; i < width * height; i++) img->pixels[i] = (uint32_t(i) * 0x0D0903u) & 0xFFFFFFu;
-    return img;
-}
-
-std::vector<uint32_t> colours(const RASTER *r) { return {r->colours, r->colours + r->size}; }
-std::vector<uint32_t> pixels(const IMG *img) { return {img->pixels, img->pixels + img->width * img->height}; }
 
 uint32_t blendChannels(uint32_t c, uint32_t colour, int alpha) {
     uint32_t result = 0;
