@@ -13,11 +13,11 @@
 
 #include "audio/SAM.h"
 #include "audio/SMP.h"
+#include "tests/audio/smp_fixtures.h"
+
+using namespace smptest;
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-using Values = std::vector<int32_t>;
 
 Bytes bytesOf(const std::string &text) { return Bytes(text.begin(), text.end()); }
 
@@ -47,8 +47,6 @@ Bytes wave(int chans, int bits, const Bytes &data, int64_t dataSizeField = -1, i
     putLittle(out, static_cast<uint32_t>(dataSizeField == -1 ? static_cast<int64_t>(data.size()) : dataSizeField), 4);
     return out + data;
 }
-
-Values valuesOf(const SMP *s) { return s ? Values(s->data, s->data + s->size) : Values{}; }
 
 // A folder of its own for each test, removed afterwards.
 class SamFiles : public ::testing::Test {

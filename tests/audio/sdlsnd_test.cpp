@@ -15,25 +15,14 @@
 
 #include "audio/SDLSND.h"
 #include "audio/SMP.h"
+#include "tests/audio/smp_fixtures.h"
 #include "base/ARR.h"
+
+using namespace smptest;
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-using Values = std::vector<int32_t>;
-
 constexpr uint8_t untouched = 0xAA;
-
-struct SmpDeleter {
-    void operator()(SMP *s) const { SMPFree(&s); }
-};
-using SmpPtr = std::unique_ptr<SMP, SmpDeleter>;
-
-SmpPtr makeSample(const Values &values) {
-    SMP *s = SMPNew();
-    for (int32_t v : values) SMPIns(s, v, s->size);
-    return SmpPtr(s);
-}
 
 // The bytes the callback writes for these values: low 16 bits, low byte first.
 Bytes played(const Values &values) {

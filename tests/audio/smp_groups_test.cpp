@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "audio/SMP.h"
+#include "tests/audio/smp_fixtures.h"
+
+using namespace smptest;
 
 namespace {
-
-using Values = std::vector<int32_t>;
 
 uint32_t nextRandom(uint32_t &state) {
     state = state * 1664525u + 1013904223u;
@@ -28,8 +29,6 @@ SMP *sample(int size, uint32_t &seed) {
     }
     return s;
 }
-
-Values valuesOf(const SMP *s) { return Values(s->data, s->data + s->size); }
 
 int32_t wrappedSum(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
 

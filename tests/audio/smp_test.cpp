@@ -10,24 +10,11 @@
 #include <vector>
 
 #include "audio/SMP.h"
+#include "tests/audio/smp_fixtures.h"
+
+using namespace smptest;
 
 namespace {
-
-using Values = std::vector<int32_t>;
-using Bytes = std::vector<uint8_t>;
-
-struct SmpDeleter {
-    void operator()(SMP *s) const { SMPFree(&s); }
-};
-using SmpPtr = std::unique_ptr<SMP, SmpDeleter>;
-
-SmpPtr makeSample(const Values &values) {
-    SMP *s = SMPNew();
-    for (int32_t v : values) SMPIns(s, v, s->size);
-    return SmpPtr(s);
-}
-
-Values valuesOf(const SMP *s) { return Values(s->data, s->data + s->size); }
 
 std::string textOf(SMP *s) {
     char *text = SMPToASCII(s);

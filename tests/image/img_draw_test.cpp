@@ -11,10 +11,9 @@
 
 #include "base/shared.h"
 #include "image/IMG.h"
+#include "tests/image/img_fixtures.h"
 
 namespace {
-
-#define EXPECT_IMG_ERROR(statement) EXPECT_EXIT(statement, ::testing::ExitedWithCode(255), "^$")
 
 using Pixels = std::vector<uint32_t>;
 

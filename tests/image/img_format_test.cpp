@@ -15,19 +15,11 @@
 #include <vector>
 
 #include "image/IMG.h"
+#include "tests/image/img_fixtures.h"
+
+using namespace imgtest;
 
 namespace {
-
-#define EXPECT_IMG_ERROR(statement) EXPECT_EXIT(statement, ::testing::ExitedWithCode(255), "^$")
-
-struct ImgError : std::runtime_error {
-    ImgError() : std::runtime_error("IMGError") {}
-};
-[[noreturn]] void throwingHandler() { throw ImgError(); }
-struct ThrowingHook {
-    ThrowingHook() { IMGSetErrorHandler(throwingHandler); }
-    ~ThrowingHook() { IMGSetErrorHandler(nullptr); }
-};
 
 using Pixels = std::vector<uint32_t>;
 const uint32_t W = 0xFFFFFF;

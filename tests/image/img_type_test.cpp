@@ -8,22 +8,11 @@
 #include <stdexcept>
 
 #include "image/IMG.h"
+#include "tests/image/img_fixtures.h"
+
+using namespace imgtest;
 
 namespace {
-
-// exit(-1) is seen by the parent as status 255; the hook prints nothing.
-#define EXPECT_IMG_ERROR(statement) EXPECT_EXIT(statement, ::testing::ExitedWithCode(255), "^$")
-
-struct ImgError : std::runtime_error {
-    ImgError() : std::runtime_error("IMGError") {}
-};
-[[noreturn]] void throwingHandler() { throw ImgError(); }
-
-// Installs the throwing handler for one scope.
-struct ThrowingHook {
-    ThrowingHook() { IMGSetErrorHandler(throwingHandler); }
-    ~ThrowingHook() { IMGSetErrorHandler(nullptr); }
-};
 
 IMG *sized(int w, int h) {
     IMG *img = IMGNew();
