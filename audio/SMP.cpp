@@ -57,11 +57,14 @@ size_t digitCount(int64_t value) {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+// A zero-filled block of n values, or null.
+int32_t *newBlock(int32_t n) { return static_cast<int32_t *>(std::calloc(static_cast<size_t>(n), slotBytes)); }
+
 // The sample's values rotated so that new[i] = old[(i + shift) mod size], with the
 // block handed to s; false when the new block cannot be had.
 bool rotate(SMP *s, int64_t shift) {
     const int32_t size = s->size;
-    int32_t *rotated = static_cast<int32_t *>(std::calloc(size, slotBytes));
+    int32_t *rotated = newBlock(size);
     if (!rotated) return false;
     const int64_t start = ((shift % size) + size) % size;
     for (int32_t i = 0; i < size; i++) rotated[i] = s->data[(i + start) % size];
@@ -206,7 +209,7 @@ SMP *SMPSetCapacity(SMP *s, int32_t n) {
         SMPError();
         return nullptr;
     }
-    int32_t *block = static_cast<int32_t *>(std::calloc(static_cast<size_t>(n), slotBytes));
+    int32_t *block = newBlock(n);
     if (!block) {
         SMPError();
         return nullptr;
@@ -358,7 +361,7 @@ SMP *SMPResample(SMP *s, int32_t n) {
         SMPError();
         return nullptr;
     }
-    int32_t *block = static_cast<int32_t *>(std::calloc(static_cast<size_t>(n), slotBytes));
+    int32_t *block = newBlock(n);
     if (!block) {
         SMPError();
         return nullptr;
