@@ -23,6 +23,7 @@
 #include "image/IMG.h"
 #include "platform/SDLDPY.h"
 #include "platform/SDLKBD.h"
+#include "tests/demo/push_key.h"
 #include "tests/support/demo_data.h"
 #include "text/CURSOR.h"
 #include "text/FONT.h"
@@ -159,17 +160,6 @@ inline std::string Hex(uint32_t value) {
 }
 
 // ---- Keys ----
-
-// Puts a key event into SDL's queue, as a key press or release would.
-inline void PushKey(int symbol, bool down = true) {
-    SDL_Event event;
-    std::memset(&event, 0, sizeof event);
-    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    event.key.type = event.type;
-    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    event.key.keysym.sym = SDLKey(symbol);
-    SDL_PushEvent(&event);
-}
 
 // ---- Audio ----
 

@@ -20,6 +20,7 @@
 #include "demo/ZORPDEMO.h"
 #include "image/IMG.h"
 #include "platform/SDLDPY.h"
+#include "tests/demo/push_key.h"
 #include "tests/support/fixture_files.h"
 
 namespace {
@@ -166,16 +167,6 @@ constexpr Checkpoint recorded[] = {
     {4718, 0x82ECC096u, 0x4D9EC474u},
 };
 constexpr uint32_t recordedAudioCrc = 0x29EA5F94u;
-
-void PushKey(int symbol, bool down) {
-    SDL_Event event;
-    std::memset(&event, 0, sizeof event);
-    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    event.key.type = event.type;
-    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    event.key.keysym.sym = SDLKey(symbol);
-    SDL_PushEvent(&event);
-}
 
 struct Recorder {
     int frames = 0;
