@@ -159,7 +159,7 @@ inline std::string Hex(uint32_t value) {
     return text;
 }
 
-// ---- Keys ----
+// ---- Keys: PushKey (tests/demo/push_key.h) ----
 
 // ---- Audio ----
 
