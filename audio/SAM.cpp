@@ -4,6 +4,7 @@
 // header number ever sizes an allocation. Three writers; failures are silent.
 #include "audio/SAM.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -71,19 +72,11 @@ uint32_t littleEndian(const uint8_t *bytes, int count) {
     return value;
 }
 
-// Appends a value to the record's sample; false when the sample cannot grow.
+// Appends a value to the sample; false when the sample cannot grow.
 bool append(SMP *smp, int32_t value) {
     const int32_t before = smp->size;
     SMPIns(smp, value, smp->size);
     return smp->size != before;
-}
-
-// A sample that could not take every value is no result: it is released and the
-// record gets back the sample it held before.
-bool abandon(SAM *s, SMP *smp, SMP *previous) {
-    SMPFree(&smp);
-    s->smp = previous;
-    return false;
 }
 
 void closeFile(SAM *s) {
@@ -105,54 +98,58 @@ bool fail(SAM *s) {
     return false;
 }
 
-// --- readers: each takes its bytes from the source and fills the record on success ---
+// --- refusals: constant text saying why a file was not read ---------------------------
 
-bool readWAV(SAM *s, ByteSource &in) {
-    uint8_t header[wavHeaderBytes];
-    for (uint8_t &byte : header) {
-        const int c = in.next();
-        if (c < 0) return false;
-        byte = static_cast<uint8_t>(c);
-    }
-    const char *text = reinterpret_cast<const char *>(header);
-    struct Tag {
-        const char *letters;
-        long offset;
-    };
-    constexpr Tag tags[] = {{"RIFF", 0}, {"WAVE", 8}, {"fmt", 12}, {"data", 36}};
-    for (const Tag &tag : tags) {
-        if (!matchBytes(text, wavHeaderBytes, tag.letters, tag.offset)) return false;
-    }
-    if (littleEndian(header + 20, 2) != 1) return false;  // PCM only
-    const int32_t chans = static_cast<int32_t>(littleEndian(header + 22, 2));
-    const int32_t bits = static_cast<int32_t>(littleEndian(header + 34, 2));
-    if (bits != 8 && bits != 16) return false;
-    const int32_t dataSize = static_cast<int32_t>(littleEndian(header + 40, 4));
+constexpr const char *noFileName = "no file name";
+constexpr const char *noMemory = "out of memory for the values";
+constexpr const char *wavEmpty = "the file is empty";
+constexpr const char *wavNotRiffWave = "not a RIFF WAVE file";
+constexpr const char *wavShortHeader = "the file ends inside the 44-byte header";
+constexpr const char *wavNoFormatFirst =
+    "a chunk other than \"fmt \" of 16 bytes comes first (only the plain 44-byte header is read)";
+constexpr const char *wavLongFormat =
+    "the \"fmt \" chunk is not 16 bytes long (only the plain 44-byte header is read)";
+constexpr const char *wavNoDataNext =
+    "a chunk other than \"data\" follows \"fmt \" (only the plain 44-byte header is read)";
+constexpr const char *samShortHeader =
+    "the file ends inside the SAM header (it needs SAM, a format letter, a sign letter and three numbers)";
+constexpr const char *samTooDeep = "more than 32 bits per value (at most 32 are read)";
+constexpr const char *rawNoDepth = "headerless values need bits set to 8, 16, 24 or 32 beforehand";
 
-    SMP *smp = SMPNew();
-    if (!smp) return false;
-    SMP *const previous = s->smp;
-    s->smp = smp;
-    s->chans = chans;
-    s->bits = bits;
-    s->sign = bits == 8 ? 'u' : 's';
-    s->order = 'l';
-    // A negative size counts no values; a size past the end of the file stops there.
-    const int bytesPerValue = bits / 8;
-    const int32_t count = dataSize / bytesPerValue;
-    for (int32_t i = 0; i < count; i++) {
-        uint32_t word;
-        if (!in.word(bytesPerValue, false, word)) break;
-        const int32_t value = bits == 8 ? static_cast<int32_t>(word) : SAMSignExtend(static_cast<int32_t>(word), 16);
-        if (!append(smp, value)) return abandon(s, smp, previous);
+struct CodeRefusal {
+    uint32_t code;
+    const char *refusal;
+};
+
+constexpr CodeRefusal wavFormatRefusals[] = {
+    {0, "format 0 (unknown) is not PCM (1)"},
+    {2, "format 2 (ADPCM) is not PCM (1)"},
+    {3, "format 3 (IEEE float) is not PCM (1)"},
+    {6, "format 6 (A-law) is not PCM (1)"},
+    {7, "format 7 (mu-law) is not PCM (1)"},
+    {17, "format 17 (IMA ADPCM) is not PCM (1)"},
+    {85, "format 85 (MPEG layer 3) is not PCM (1)"},
+    {65534, "format 65534 (extensible) is not PCM (1)"},
+};
+constexpr const char *wavOtherFormat = "a compressed or unknown format is not PCM (1)";
+
+constexpr CodeRefusal wavDepthRefusals[] = {
+    {0, "0 bits per value (8 or 16 are read)"},   {4, "4 bits per value (8 or 16 are read)"},
+    {12, "12 bits per value (8 or 16 are read)"}, {20, "20 bits per value (8 or 16 are read)"},
+    {24, "24 bits per value (8 or 16 are read)"}, {32, "32 bits per value (8 or 16 are read)"},
+    {64, "64 bits per value (8 or 16 are read)"},
+};
+constexpr const char *wavOtherDepth = "an unusual number of bits per value (8 or 16 are read)";
+
+template <size_t count>
+const char *refusalFor(const CodeRefusal (&table)[count], uint32_t code, const char *otherwise) {
+    for (const CodeRefusal &entry : table) {
+        if (entry.code == code) return entry.refusal;
     }
-    return true;
+    return otherwise;
 }
 
-bool isFormatLetter(int c) { return c == 'a' || c == 'A' || c == 'b' || c == 'B'; }
-bool isSignLetter(int c) { return c == 's' || c == 'S' || c == 'u' || c == 'U'; }
-bool isSigned(char sign) { return sign == 's' || sign == 'S'; }
-bool skippedInHeader(int c) { return c <= 32 || c >= 177; }
+// --- value decoders: every body ends up as values appended to a fresh sample ----------
 
 // The run of digits starting with `c` (0 when c is no digit), saturated at the largest
 // signed 32-bit value; the byte that ends the run is consumed.
@@ -165,20 +162,141 @@ int64_t readNumber(ByteSource &in, int c) {
     return value > largestNumber ? largestNumber : value;
 }
 
-bool readSAM(SAM *s, ByteSource &in) {
+// How a fixed-width value lies in the file.
+struct WordLayout {
+    int bytes;                  // 1 to 4
+    bool mostSignificantFirst;
+    int signWidth;              // sign-extended from this bit; 0 for unsigned values
+};
+
+// Up to `count` fixed-width values; the end of the input ends the body early, a value
+// cut short by it is dropped. False only when the sample cannot grow.
+bool decodeWords(ByteSource &in, SMP *values, int64_t count, const WordLayout &layout) {
+    uint32_t word;
+    for (int64_t i = 0; i < count && in.word(layout.bytes, layout.mostSignificantFirst, word); i++) {
+        int32_t value = static_cast<int32_t>(word);
+        if (layout.signWidth) value = SAMSignExtend(value, layout.signWidth);
+        if (!append(values, value)) return false;
+    }
+    return true;
+}
+
+// Up to `count` runs of decimal digits, anything between them skipped. The end of the
+// input ends the body, and a run of digits that the end cuts off is dropped.
+bool decodeDecimals(ByteSource &in, SMP *values, int64_t count) {
+    for (int64_t i = 0; i < count; i++) {
+        int c = in.next();
+        while (c >= 0 && !isDigit(c)) c = in.next();
+        if (c < 0) break;
+        // Values carry no sign; a run too long for 32 bits stops at the largest value.
+        const int64_t value = readNumber(in, c);
+        if (in.ended()) break;
+        if (!append(values, static_cast<int32_t>(value))) return false;
+    }
+    return true;
+}
+
+// Runs a decoder into a fresh sample that becomes the record's once every value is in;
+// the sample held before is not freed. A sample that cannot take every value is no
+// result: it is released and the record keeps what it held.
+template <class Decode>
+const char *decodeInto(SAM *s, Decode decode) {
+    SMP *values = SMPNew();
+    if (!values) return noMemory;
+    if (!decode(values)) {
+        SMPFree(&values);
+        return noMemory;
+    }
+    s->smp = values;
+    return nullptr;
+}
+
+// --- readers: a header reader that fills a small record or says why it refuses, then
+// the decoder of the body. Each returns its refusal, or null when the file was read. ---
+
+struct WAVHeader {
+    int32_t chans;
+    int32_t bits;
+    int32_t dataSize;  // bytes; negative or past the end of the file in damaged files
+};
+
+// True when the bytes present at `offset` agree with the tag (a cut-short header may
+// hold only part of it).
+bool tagAgrees(const uint8_t *header, int length, const char *tag, int offset) {
+    for (int i = 0; tag[i] && offset + i < length; i++) {
+        if (lowerAscii(static_cast<char>(header[offset + i])) != lowerAscii(tag[i])) return false;
+    }
+    return true;
+}
+
+// The canonical 44-byte header: RIFF, WAVE, a 16-byte "fmt " chunk of PCM with 8 or 16
+// bits per value, then "data". The fourth letter of "fmt " and the format chunk's size
+// are not checked; the size only explains a refusal.
+const char *readWAVHeader(ByteSource &in, WAVHeader &header) {
+    uint8_t bytes[wavHeaderBytes];
+    int length = 0;
+    for (int c; length < wavHeaderBytes && (c = in.next()) >= 0; length++) bytes[length] = static_cast<uint8_t>(c);
+    if (length == 0) return wavEmpty;
+    if (!tagAgrees(bytes, length, "RIFF", 0) || !tagAgrees(bytes, length, "WAVE", 8)) return wavNotRiffWave;
+    if (length < wavHeaderBytes) return wavShortHeader;
+    if (!tagAgrees(bytes, length, "fmt", 12)) return wavNoFormatFirst;
+    const uint32_t format = littleEndian(bytes + 20, 2);
+    if (format != 1) return refusalFor(wavFormatRefusals, format, wavOtherFormat);
+    const uint32_t bits = littleEndian(bytes + 34, 2);
+    if (bits != 8 && bits != 16) return refusalFor(wavDepthRefusals, bits, wavOtherDepth);
+    if (!tagAgrees(bytes, length, "data", 36)) return littleEndian(bytes + 16, 4) != 16 ? wavLongFormat : wavNoDataNext;
+    header.chans = static_cast<int32_t>(littleEndian(bytes + 22, 2));
+    header.bits = static_cast<int32_t>(bits);
+    header.dataSize = static_cast<int32_t>(littleEndian(bytes + 40, 4));
+    return nullptr;
+}
+
+// Little-endian values to the data size or the end of the file: 8-bit values unsigned
+// as they stand, 16-bit ones signed.
+const char *readWAV(SAM *s, ByteSource &in) {
+    WAVHeader header{};
+    if (const char *refusal = readWAVHeader(in, header)) return refusal;
+    s->chans = header.chans;
+    s->bits = header.bits;
+    s->sign = header.bits == 8 ? 'u' : 's';
+    s->order = 'l';
+    const int bytesPerValue = header.bits / 8;
+    const WordLayout layout{bytesPerValue, false, header.bits == 16 ? 16 : 0};
+    // A negative size counts no values.
+    const int64_t count = header.dataSize / bytesPerValue;
+    return decodeInto(s, [&](SMP *values) { return decodeWords(in, values, count, layout); });
+}
+
+bool isFormatLetter(int c) { return c == 'a' || c == 'A' || c == 'b' || c == 'B'; }
+bool isSignLetter(int c) { return c == 's' || c == 'S' || c == 'u' || c == 'U'; }
+bool isSigned(char sign) { return sign == 's' || sign == 'S'; }
+bool skippedInHeader(int c) { return c <= 32 || c >= 177; }
+
+struct SAMHeader {
+    char format;   // 'a'/'A' text body, 'b'/'B' binary body
+    char sign;
+    int64_t bits;  // the three numbers, each saturated at the largest signed 32-bit value
+    int64_t count;
+    int64_t chans;
+};
+
+// The SAM header, one character at a time: the magic "SAM", a format letter, a sign
+// letter and three numbers in any arrangement that tells them apart, with comments
+// from '#' to the line's end. Complete as soon as all six have been seen.
+const char *readSAMHeader(ByteSource &in, SAMHeader &header) {
     bool magic = false;
     char format = 0;
     char sign = 0;
-    int64_t numbers[3] = {0, 0, 0};  // bits, value count, channels
+    int64_t numbers[3] = {0, 0, 0};
     int numbersSeen = 0;
     while (!(magic && format && sign && numbersSeen >= 3)) {
         int c = in.next();
-        if (c < 0) return false;
+        if (c < 0) return samShortHeader;
         if (skippedInHeader(c)) continue;
         if (c == '#') {
             do {
                 c = in.next();
-                if (c < 0) return false;
+                if (c < 0) return samShortHeader;
             } while (c != '\n');
             continue;
         }
@@ -188,7 +306,7 @@ bool readSAM(SAM *s, ByteSource &in) {
                 c = in.next();
                 if (c == 'm' || c == 'M') magic = true;
             }
-            if (c < 0) return false;
+            if (c < 0) return samShortHeader;
             continue;
         }
         if (!format && isFormatLetter(c)) {
@@ -203,71 +321,53 @@ bool readSAM(SAM *s, ByteSource &in) {
         if (numbersSeen < 3) numbers[numbersSeen] = number;
         numbersSeen++;
     }
-    const int64_t bits = numbers[0];
-    const int64_t count = numbers[1];
-    if (bits > 32) return false;
+    if (numbers[0] > 32) return samTooDeep;
+    header = SAMHeader{format, sign, numbers[0], numbers[1], numbers[2]};
+    return nullptr;
+}
 
-    SMP *smp = SMPNew();
-    if (!smp) return false;
-    SMP *const previous = s->smp;
-    s->smp = smp;
-    s->format = format;
-    s->sign = sign;
-    s->bits = static_cast<int32_t>(bits);
-    s->chans = static_cast<int32_t>(numbers[2]);
+// A text body of decimal runs, or a binary body of 1 to 4 bytes a value (as many as
+// the bits need), most significant first.
+const char *readSAM(SAM *s, ByteSource &in) {
+    SAMHeader header{};
+    if (const char *refusal = readSAMHeader(in, header)) return refusal;
+    s->format = header.format;
+    s->sign = header.sign;
+    s->bits = static_cast<int32_t>(header.bits);
+    s->chans = static_cast<int32_t>(header.chans);
     s->order = 'm';
-    if (format == 'a' || format == 'A') {
-        for (int64_t i = 0; i < count; i++) {
-            int c = in.next();
-            while (c >= 0 && !isDigit(c)) c = in.next();
-            if (c < 0) break;
-            // Values carry no sign; a run too long for 32 bits stops at the largest value.
-            const int64_t value = readNumber(in, c);
-            if (in.ended()) break;  // digits cut off by the end may be a partial number
-            if (!append(smp, static_cast<int32_t>(value))) return abandon(s, smp, previous);
-        }
-        return true;
+    if (header.format == 'a' || header.format == 'A') {
+        return decodeInto(s, [&](SMP *values) { return decodeDecimals(in, values, header.count); });
     }
-    const int bytesPerValue = bits <= 8 ? 1 : bits <= 16 ? 2 : bits <= 24 ? 3 : 4;
-    for (int64_t i = 0; i < count; i++) {
-        uint32_t word;
-        if (!in.word(bytesPerValue, true, word)) break;
-        int32_t value = static_cast<int32_t>(word);
-        if (isSigned(sign)) value = SAMSignExtend(value, 8 * bytesPerValue);
-        if (!append(smp, value)) return abandon(s, smp, previous);
-    }
-    return true;
+    const int bytesPerValue = header.bits <= 8 ? 1 : header.bits <= 16 ? 2 : header.bits <= 24 ? 3 : 4;
+    const WordLayout layout{bytesPerValue, true, isSigned(header.sign) ? 8 * bytesPerValue : 0};
+    return decodeInto(s, [&](SMP *values) { return decodeWords(in, values, header.count, layout); });
 }
 
-bool readRaw(SAM *s, ByteSource &in) {
-    if (s->bits != 8 && s->bits != 16 && s->bits != 24 && s->bits != 32) return false;
-    SMP *smp = SMPNew();
-    if (!smp) return false;
-    SMP *const previous = s->smp;
-    s->smp = smp;
-    const int bytesPerValue = s->bits / 8;
-    const bool mostSignificantFirst = s->order != 'l' && s->order != 'L';
-    uint32_t word;
-    while (in.word(bytesPerValue, mostSignificantFirst, word)) {
-        int32_t value = static_cast<int32_t>(word);
-        if (isSigned(s->sign)) value = SAMSignExtend(value, s->bits);
-        if (!append(smp, value)) return abandon(s, smp, previous);
-    }
-    return true;
+// No header: the record's bits, order and sign, set beforehand, describe every value.
+const char *readRaw(SAM *s, ByteSource &in) {
+    if (s->bits != 8 && s->bits != 16 && s->bits != 24 && s->bits != 32) return rawNoDepth;
+    const WordLayout layout{s->bits / 8, s->order != 'l' && s->order != 'L', isSigned(s->sign) ? s->bits : 0};
+    return decodeInto(s, [&](SMP *values) { return decodeWords(in, values, INT64_MAX, layout); });
 }
 
-using Reader = bool (*)(SAM *, ByteSource &);
+using Reader = const char *(*)(SAM *, ByteSource &);
 
-// Opens `name` unless a stream is in place, runs the reader and closes the stream. A
-// failed attempt keeps the stream open only when asked, so SAMRead can try again.
+// Opens `name` unless a stream is in place, runs the reader and closes the stream; the
+// record's refusal tells why a read failed. A failed attempt keeps the stream open only
+// when asked, so SAMRead can try again.
 bool runReader(SAM *s, Reader reader, bool keepStreamOnFailure) {
     if (!s) {
         SAMError();
         return false;
     }
-    if (!openFile(s, "rb")) return fail(s);
+    if (!openFile(s, "rb")) {
+        s->refusal = s->name ? std::strerror(errno) : noFileName;
+        return fail(s);
+    }
     ByteSource in(s->file);
-    if (reader(s, in)) {
+    s->refusal = reader(s, in);
+    if (!s->refusal) {
         closeFile(s);
         return true;
     }
@@ -282,6 +382,9 @@ struct ReaderForEnding {
     const char *ending;
     Reader reader;
 };
+// A "raw" name goes to the WAVE reader, not the headerless one, on purpose: a WAVE
+// file under that name is read with its header, and the headerless reader, which takes
+// any bytes as values, still comes last among the fallbacks.
 constexpr ReaderForEnding readersByEnding[] = {{"wav", readWAV}, {"sam", readSAM}, {"raw", readWAV}};
 constexpr Reader fallbackReaders[] = {readWAV, readSAM, readRaw};
 
@@ -376,12 +479,16 @@ bool SAMRead(SAM *s) {
     // attempt, as a file opened by name would be. One that cannot seek gets one try.
     const long placedAt = s->file ? std::ftell(s->file) : -1;
     const bool retryPlaced = placedAt >= 0;
+    // When every reader refuses, the first one tried (the one the ending chose) says why.
+    const char *firstRefusal = nullptr;
     auto attempt = [&](Reader reader) {
         if (retryPlaced) {
             std::clearerr(s->file);
             std::fseek(s->file, placedAt, SEEK_SET);
         }
-        return runReader(s, reader, retryPlaced);
+        const bool read = runReader(s, reader, retryPlaced);
+        if (!read && !firstRefusal) firstRefusal = s->refusal;
+        return read;
     };
     for (const ReaderForEnding &choice : readersByEnding) {
         if (!SAMHasExt(s->name, choice.ending)) continue;
@@ -392,6 +499,7 @@ bool SAMRead(SAM *s) {
         if (attempt(reader)) return true;
     }
     closeFile(s);
+    s->refusal = firstRefusal;
     return false;
 }
 

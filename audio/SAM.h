@@ -16,6 +16,8 @@ struct SAM {
     char sign;      // 's' two's complement, 'u' unsigned
     char format;    // SAM body: 'a'/'A' text, 'b'/'B' binary
     char order;     // 'l' least significant byte first, 'm' most significant first
+    const char *refusal;  // why the last read failed: constant text, or the C library's text for an
+                          // error in opening the file; null after a read that succeeded
 };
 
 SAM *SAMNew();                                  // zeroed record; exits with -1 if it cannot be had
@@ -25,7 +27,8 @@ bool SAMEqual(SAM *a, SAM *b);                  // true when both are non-null
 char *SAMToASCII(SAM *s);                       // always null
 SAM *SAMFromASCII(const char *text);            // always null
 
-bool SAMRead(SAM *s);                           // reader chosen by the name's ending, then fallbacks
+bool SAMRead(SAM *s);                           // reader chosen by the name's ending, then fallbacks;
+                                                // on failure `refusal` is that first reader's reason
 bool SAMWrite(SAM *s);                          // writer chosen by the name's ending
 bool SAMReadWAV(SAM *s);                        // canonical 44-byte PCM WAVE
 bool SAMReadSAM(SAM *s);                        // SAM text header, text or binary body

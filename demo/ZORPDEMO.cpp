@@ -425,9 +425,10 @@ bool SoundStart() {
         const bool read = sam->name && SAMRead(sam);
         SMP *sample = sam->smp;
         sam->smp = nullptr;  // the bank keeps the sample; the file record goes
+        const char *refusal = sam->refusal;
         SAMFree(&sam);
         if (!read || !sample) {
-            std::fprintf(stderr, "zorpdemo: cannot read the sample %s\n", name);
+            std::fprintf(stderr, "zorpdemo: cannot read the sample %s: %s\n", name, refusal ? refusal : "out of memory");
             return false;
         }
         bank[index] = sample;

@@ -3,6 +3,7 @@
 // the helpers.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,6 +47,32 @@ Bytes wave(int chans, int bits, const Bytes &data, int64_t dataSizeField = -1, i
     out = out + bytesOf("data");
     putLittle(out, static_cast<uint32_t>(dataSizeField == -1 ? static_cast<int64_t>(data.size()) : dataSizeField), 4);
     return out + data;
+}
+
+// A chunk: its four-letter tag, its size and its body.
+Bytes chunk(const char *tag, const Bytes &body) {
+    Bytes out = bytesOf(tag);
+    putLittle(out, static_cast<uint32_t>(body.size()), 4);
+    return out + body;
+}
+
+// A RIFF file of the given form ("WAVE" unless told) and chunks, in their order.
+Bytes riffWave(const Bytes &chunks, const char *form = "WAVE") {
+    Bytes out = bytesOf("RIFF");
+    putLittle(out, static_cast<uint32_t>(4 + chunks.size()), 4);
+    return out + bytesOf(form) + chunks;
+}
+
+// The body of a "fmt " chunk: 16 bytes, and `extra` after them when given.
+Bytes formatBody(int audioFormat, int chans, int bits, const Bytes &extra = {}) {
+    Bytes out;
+    putLittle(out, audioFormat, 2);
+    putLittle(out, chans, 2);
+    putLittle(out, 44100, 4);
+    putLittle(out, 44100 * chans * bits / 8, 4);
+    putLittle(out, chans * bits / 8, 2);
+    putLittle(out, bits, 2);
+    return out + extra;
 }
 
 // A folder of its own for each test, removed afterwards.
@@ -279,6 +306,61 @@ TEST_F(SamFiles, WaveHeaderTagsAreChecked) {
     }
 }
 
+// Each way a WAVE file can be refused, with the reason the record then gives; a file
+// that reads leaves no reason behind.
+TEST_F(SamFiles, WaveRefusalsSayWhy) {
+    const Bytes pcm = chunk("fmt ", formatBody(1, 1, 16));
+    const Bytes data = chunk("data", {1, 0, 2, 0});
+    const Bytes list = chunk("LIST", bytesOf("INFO") + chunk("ISFT", bytesOf("zorp")));
+    Bytes extensibleTail;
+    putLittle(extensibleTail, 22, 2);      // size of the extension
+    putLittle(extensibleTail, 16, 2);      // valid bits
+    putLittle(extensibleTail, 4, 4);       // channel mask
+    putLittle(extensibleTail, 1, 2);       // sub-format: PCM, then the rest of its GUID
+    extensibleTail = extensibleTail + Bytes{0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
+    const Bytes good = wave(1, 16, {1, 0, 2, 0});
+    struct Case {
+        const char *what;
+        Bytes file;
+        const char *refusal;  // null: the file reads
+    };
+    const Case cases[] = {
+        {"canonical PCM", good, nullptr},
+        {"empty file", {}, "the file is empty"},
+        {"cut inside the header", Bytes(good.begin(), good.begin() + 20), "the file ends inside the 44-byte header"},
+        {"text", bytesOf("this is neither a picture nor a sound, just a line of text\n"), "not a RIFF WAVE file"},
+        {"short text", bytesOf("hi\n"), "not a RIFF WAVE file"},
+        {"RIFF of another form", riffWave(pcm + data, "AVI "), "not a RIFF WAVE file"},
+        {"LIST before fmt", riffWave(list + pcm + data),
+         "a chunk other than \"fmt \" of 16 bytes comes first (only the plain 44-byte header is read)"},
+        {"LIST between fmt and data", riffWave(pcm + list + data),
+         "a chunk other than \"data\" follows \"fmt \" (only the plain 44-byte header is read)"},
+        {"fmt of 18 bytes", riffWave(chunk("fmt ", formatBody(1, 1, 16, {0, 0})) + data),
+         "the \"fmt \" chunk is not 16 bytes long (only the plain 44-byte header is read)"},
+        {"extensible", riffWave(chunk("fmt ", formatBody(65534, 1, 16, extensibleTail)) + data),
+         "format 65534 (extensible) is not PCM (1)"},
+        {"IEEE float", wave(1, 32, {0, 0, 0x80, 0x3F}, -1, 3), "format 3 (IEEE float) is not PCM (1)"},
+        {"A-law", wave(1, 8, {0xD5}, -1, 6), "format 6 (A-law) is not PCM (1)"},
+        {"MPEG layer 3", wave(1, 16, {0xFF, 0xFB}, -1, 85), "format 85 (MPEG layer 3) is not PCM (1)"},
+        {"unknown format", wave(1, 16, {1, 0}, -1, 0x1234), "a compressed or unknown format is not PCM (1)"},
+        {"24 bits", wave(1, 24, {1, 2, 3}), "24 bits per value (8 or 16 are read)"},
+        {"12 bits", wave(1, 12, {1, 2}), "12 bits per value (8 or 16 are read)"},
+        {"17 bits", wave(1, 17, {1, 2, 3}), "an unusual number of bits per value (8 or 16 are read)"},
+    };
+    for (const Case &c : cases) {
+        SAM *s = record(write("case.wav", c.file));
+        s->refusal = "a reason from an earlier read";
+        EXPECT_EQ(SAMReadWAV(s), c.refusal == nullptr) << c.what;
+        if (c.refusal) {
+            ASSERT_NE(s->refusal, nullptr) << c.what;
+            EXPECT_STREQ(s->refusal, c.refusal) << c.what;
+        } else {
+            EXPECT_EQ(s->refusal, nullptr) << c.what;
+        }
+        SAMFree(&s);
+    }
+}
+
 // Every prefix of a file: no read past the end, the header needs all 44 bytes and the
 // values present are kept.
 TEST_F(SamFiles, WaveCutShortAnywhere) {
@@ -449,6 +531,60 @@ TEST_F(SamFiles, ReadChoosesByEndingAndFallsBack) {
         EXPECT_EQ(s->file, nullptr) << c.name;
         SAMFree(&s);
     }
+}
+
+// SAMRead gives the reason of the reader the name's ending chose, even though the
+// fallbacks run after it; with no known ending the first fallback, the WAVE reader,
+// speaks. A fallback that reads the file leaves no reason.
+TEST_F(SamFiles, ReadRefusalComesFromTheReaderOfTheEnding) {
+    const Bytes listFirst = riffWave(chunk("LIST", bytesOf("INFO")) + chunk("fmt ", formatBody(1, 1, 16)) +
+                                     chunk("data", {1, 0}));
+    struct Case {
+        const char *name;
+        Bytes file;
+        const char *refusal;
+    };
+    const Case cases[] = {
+        {"list.wav", listFirst,
+         "a chunk other than \"fmt \" of 16 bytes comes first (only the plain 44-byte header is read)"},
+        {"list.raw", listFirst,
+         "a chunk other than \"fmt \" of 16 bytes comes first (only the plain 44-byte header is read)"},
+        {"short.sam", bytesOf("SAM a s 16"),
+         "the file ends inside the SAM header (it needs SAM, a format letter, a sign letter and three numbers)"},
+        {"deep.sam", bytesOf("SAM b s 40 1 1\n"), "more than 32 bits per value (at most 32 are read)"},
+        {"noise.bin", {1, 2, 3}, "not a RIFF WAVE file"},
+        {"sam.wav", bytesOf("SAM a s 16 2 1\n7 8\n"), nullptr},
+    };
+    for (const Case &c : cases) {
+        SAM *s = record(write(c.name, c.file));
+        EXPECT_EQ(SAMRead(s), c.refusal == nullptr) << c.name;
+        if (c.refusal) {
+            ASSERT_NE(s->refusal, nullptr) << c.name;
+            EXPECT_STREQ(s->refusal, c.refusal) << c.name;
+        } else {
+            EXPECT_EQ(s->refusal, nullptr) << c.name;
+        }
+        SAMFree(&s);
+    }
+
+    SAM *headerless = record(write("noise.raw", {1, 2, 3}));
+    headerless->bits = 12;
+    EXPECT_FALSE(SAMReadRaw(headerless));
+    ASSERT_NE(headerless->refusal, nullptr);
+    EXPECT_STREQ(headerless->refusal, "headerless values need bits set to 8, 16, 24 or 32 beforehand");
+    SAMFree(&headerless);
+
+    SAM *missing = record(path("missing.wav"));
+    EXPECT_FALSE(SAMRead(missing));
+    ASSERT_NE(missing->refusal, nullptr);
+    EXPECT_STREQ(missing->refusal, std::strerror(ENOENT));
+    SAMFree(&missing);
+
+    SAM *unnamed = SAMNew();
+    EXPECT_FALSE(SAMReadWAV(unnamed));
+    ASSERT_NE(unnamed->refusal, nullptr);
+    EXPECT_STREQ(unnamed->refusal, "no file name");
+    SAMFree(&unnamed);
 }
 
 TEST_F(SamFiles, ReadOfAMissingFileFails) {

@@ -2,7 +2,8 @@
 // holds the generated data files with exactly one of them damaged (emptied, cut short
 // or replaced by garbage), on SDL's dummy video and audio drivers. A damaged image ends
 // the program with status 255 and no output; a sample that no reader accepts ends it
-// with one line on standard error naming the file and status 255; a sample that still
+// with one line on standard error naming the file and the reason, and status 255; a
+// sample that still
 // reads (a WAVE file whose data is cut short keeps what is there) lets the demo run,
 // and it is ended once it has run on past the time a failing start-up takes. Every
 // wait is bounded: a program that neither ends nor runs as expected is killed.
@@ -14,12 +15,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -51,6 +53,8 @@ enum class Damage {
     half,         // the first half of the file
     textGarbage,  // a line of text that is no image and no sound
     highGarbage,  // bytes 128 to 255 at random: all separators to the PNM reader
+    missing,      // no file at all
+    listChunk,    // a WAVE file with a LIST chunk between "fmt " and "data"
 };
 
 enum class Outcome {
@@ -63,6 +67,7 @@ struct Case {
     std::string file;
     Damage damage;
     Outcome expected;
+    std::string reason;  // a sample failure's reason, as the demo prints it
 };
 
 const char *damageName(Damage damage) {
@@ -73,6 +78,8 @@ const char *damageName(Damage damage) {
         case Damage::half: return "half";
         case Damage::textGarbage: return "textGarbage";
         case Damage::highGarbage: return "highGarbage";
+        case Damage::missing: return "missing";
+        case Damage::listChunk: return "listChunk";
     }
     return "?";
 }
@@ -80,17 +87,26 @@ const char *damageName(Damage damage) {
 // What each damage does to each kind of file. A WAVE file keeps whatever data it has:
 // cut inside the data (or right after the header) it still reads.
 std::vector<Case> cases() {
+    const std::pair<Damage, std::string> sampleFailures[] = {
+        {Damage::empty, "the file is empty"},
+        {Damage::headStub, "the file ends inside the 44-byte header"},
+        {Damage::textGarbage, "not a RIFF WAVE file"},
+        {Damage::highGarbage, "not a RIFF WAVE file"},
+    };
     std::vector<Case> all;
     for (const auto &[file, kind] : dataFiles()) {
         if (kind == Kind::image) {
             for (Damage d : {Damage::empty, Damage::headStub, Damage::half, Damage::textGarbage, Damage::highGarbage})
-                all.push_back({file, d, Outcome::imageFailure});
+                all.push_back({file, d, Outcome::imageFailure, ""});
         } else {
-            for (Damage d : {Damage::empty, Damage::headStub, Damage::textGarbage, Damage::highGarbage})
-                all.push_back({file, d, Outcome::sampleFailure});
-            for (Damage d : {Damage::wavHeader, Damage::half}) all.push_back({file, d, Outcome::runsOn});
+            for (const auto &[d, reason] : sampleFailures) all.push_back({file, d, Outcome::sampleFailure, reason});
+            for (Damage d : {Damage::wavHeader, Damage::half}) all.push_back({file, d, Outcome::runsOn, ""});
         }
     }
+    // Two more refusals, shown on one sample.
+    all.push_back({"snd/sample-7.wav", Damage::missing, Outcome::sampleFailure, std::strerror(ENOENT)});
+    all.push_back({"snd/sample-7.wav", Damage::listChunk, Outcome::sampleFailure,
+                   "a chunk other than \"data\" follows \"fmt \" (only the plain 44-byte header is read)"});
     return all;
 }
 
@@ -111,6 +127,11 @@ std::string damaged(const std::string &original, Damage damage) {
         case Damage::wavHeader: return original.substr(0, 44);
         case Damage::half: return original.substr(0, original.size() / 2);
         case Damage::textGarbage: return "this is neither a picture nor a sound, just a line of text\n";
+        case Damage::missing: return original;
+        case Damage::listChunk: {
+            const std::string list = std::string("LIST\x04", 5) + std::string(3, '\0') + "INFO";
+            return original.substr(0, 36) + list + original.substr(36);
+        }
         case Damage::highGarbage: {
             std::string bytes(4096, '\0');
             uint32_t state = 12345;
@@ -133,6 +154,7 @@ class Scratch {
         for (const char *sub : {"/gfx", "/snd"}) mkdir((folder_ + sub).c_str(), 0755);
         for (const auto &entry : dataFiles()) {
             const std::string target = folder_ + "/" + entry.first;
+            if (entry.first == c.file && c.damage == Damage::missing) continue;
             if (entry.first == c.file)
                 writeFile(target, damaged(readFile(runDir + "/" + entry.first), c.damage));
             else
@@ -214,9 +236,7 @@ TEST_P(DamagedFile, EndsAsSpecifiedOrRunsOn) {
     if (c.expected == Outcome::imageFailure) {
         EXPECT_EQ(run.err, "");
     } else {
-        EXPECT_NE(run.err.find(c.file), std::string::npos) << run.err;
-        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-        EXPECT_EQ(run.err.back(), '\n');
+        EXPECT_EQ(run.err, "zorpdemo: cannot read the sample " + c.file + ": " + c.reason + "\n");
     }
 }
 

@@ -18,9 +18,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     record->name = static_cast<char *>(std::calloc(path.size() + 1, 1));
     std::memcpy(record->name, path.c_str(), path.size());
     if (SAMRead(record)) {
+        fuzz::expect(record->refusal == nullptr, "a read that succeeded gives no reason");
         fuzz::expect(record->file == nullptr, "the file is closed after a read");
         SMP *sample = record->smp;
         fuzz::expect(sample && sample->size >= 0 && sample->size <= sample->capacity, "a consistent sample");
+    } else {
+        fuzz::expect(record->refusal && *record->refusal, "a refused file has a reason");
     }
     SAMFree(&record);
     return 0;
