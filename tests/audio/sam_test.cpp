@@ -31,24 +31,6 @@ void putLittle(Bytes &out, uint32_t value, int count) {
     for (int i = 0; i < count; i++) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
-// A canonical 44-byte PCM WAVE header followed by `data`; the size field, when given,
-// may lie.
-Bytes wave(int chans, int bits, const Bytes &data, int64_t dataSizeField = -1, int audioFormat = 1) {
-    Bytes out = bytesOf("RIFF");
-    putLittle(out, static_cast<uint32_t>(36 + data.size()), 4);
-    out = out + bytesOf("WAVEfmt ");
-    putLittle(out, 16, 4);
-    putLittle(out, audioFormat, 2);
-    putLittle(out, chans, 2);
-    putLittle(out, 44100, 4);
-    putLittle(out, 44100 * chans * bits / 8, 4);
-    putLittle(out, chans * bits / 8, 2);
-    putLittle(out, bits, 2);
-    out = out + bytesOf("data");
-    putLittle(out, static_cast<uint32_t>(dataSizeField == -1 ? static_cast<int64_t>(data.size()) : dataSizeField), 4);
-    return out + data;
-}
-
 // A chunk: its four-letter tag, its size and its body.
 Bytes chunk(const char *tag, const Bytes &body) {
     Bytes out = bytesOf(tag);
@@ -73,6 +55,24 @@ Bytes formatBody(int audioFormat, int chans, int bits, const Bytes &extra = {}) 
     putLittle(out, chans * bits / 8, 2);
     putLittle(out, bits, 2);
     return out + extra;
+}
+
+// A canonical 44-byte PCM WAVE header followed by `data`; the size field, when given,
+// may lie.
+Bytes wave(int chans, int bits, const Bytes &data, int64_t dataSizeField = -1, int audioFormat = 1) {
+    Bytes dataChunk = bytesOf("data");
+    putLittle(dataChunk, static_cast<uint32_t>(dataSizeField == -1 ? static_cast<int64_t>(data.size()) : dataSizeField), 4);
+    return riffWave(chunk("fmt ", formatBody(audioFormat, chans, bits)) + dataChunk + data);
+}
+
+// The record's refusal after a read: the expected reason, or none when null.
+void expectRefusal(const SAM *s, const char *expected, const std::string &what) {
+    if (!expected) {
+        EXPECT_EQ(s->refusal, nullptr) << what;
+        return;
+    }
+    ASSERT_NE(s->refusal, nullptr) << what;
+    EXPECT_STREQ(s->refusal, expected) << what;
 }
 
 // A folder of its own for each test, removed afterwards.
@@ -351,12 +351,7 @@ TEST_F(SamFiles, WaveRefusalsSayWhy) {
         SAM *s = record(write("case.wav", c.file));
         s->refusal = "a reason from an earlier read";
         EXPECT_EQ(SAMReadWAV(s), c.refusal == nullptr) << c.what;
-        if (c.refusal) {
-            ASSERT_NE(s->refusal, nullptr) << c.what;
-            EXPECT_STREQ(s->refusal, c.refusal) << c.what;
-        } else {
-            EXPECT_EQ(s->refusal, nullptr) << c.what;
-        }
+        expectRefusal(s, c.refusal, c.what);
         SAMFree(&s);
     }
 }
@@ -558,32 +553,24 @@ TEST_F(SamFiles, ReadRefusalComesFromTheReaderOfTheEnding) {
     for (const Case &c : cases) {
         SAM *s = record(write(c.name, c.file));
         EXPECT_EQ(SAMRead(s), c.refusal == nullptr) << c.name;
-        if (c.refusal) {
-            ASSERT_NE(s->refusal, nullptr) << c.name;
-            EXPECT_STREQ(s->refusal, c.refusal) << c.name;
-        } else {
-            EXPECT_EQ(s->refusal, nullptr) << c.name;
-        }
+        expectRefusal(s, c.refusal, c.name);
         SAMFree(&s);
     }
 
     SAM *headerless = record(write("noise.raw", {1, 2, 3}));
     headerless->bits = 12;
     EXPECT_FALSE(SAMReadRaw(headerless));
-    ASSERT_NE(headerless->refusal, nullptr);
-    EXPECT_STREQ(headerless->refusal, "headerless values need bits set to 8, 16, 24 or 32 beforehand");
+    expectRefusal(headerless, "headerless values need bits set to 8, 16, 24 or 32 beforehand", "headerless");
     SAMFree(&headerless);
 
     SAM *missing = record(path("missing.wav"));
     EXPECT_FALSE(SAMRead(missing));
-    ASSERT_NE(missing->refusal, nullptr);
-    EXPECT_STREQ(missing->refusal, std::strerror(ENOENT));
+    expectRefusal(missing, std::strerror(ENOENT), "missing");
     SAMFree(&missing);
 
     SAM *unnamed = SAMNew();
     EXPECT_FALSE(SAMReadWAV(unnamed));
-    ASSERT_NE(unnamed->refusal, nullptr);
-    EXPECT_STREQ(unnamed->refusal, "no file name");
+    expectRefusal(unnamed, "no file name", "unnamed");
     SAMFree(&unnamed);
 }
 
