@@ -4,7 +4,8 @@
 // under the same lock. `pos` is also read without the lock, so it is stored atomically.
 // SDL 1.2 fills every buffer with silence before it calls the callback, so the bytes
 // the callback does not write (empty queue, after the last sample, an odd last byte)
-// are left as they are.
+// are left as they are. Emscripten's SDL hands over the same buffer every time without
+// clearing it, so there the callback writes those bytes as zero itself.
 #include "audio/SDLSND.h"
 
 #include <SDL.h>
@@ -22,7 +23,18 @@ constexpr int outputBits = 16;
 constexpr int framesPerBuffer = 4096;
 constexpr Uint32 allSubsystems = 0xFFFF;
 
+#ifdef __EMSCRIPTEN__
+constexpr bool layerClearsBuffers = false;
+#else
+constexpr bool layerClearsBuffers = true;
+#endif
+
 void storePosition(SDLSND *snd, int32_t pos) { __atomic_store_n(&snd->pos, pos, __ATOMIC_RELAXED); }
+
+// The silence of the bytes from `from` on, where the audio layer does not supply it.
+void clearFrom(uint8_t *buffer, int from, int length) {
+    if (!layerClearsBuffers && from < length) std::memset(buffer + from, 0, static_cast<size_t>(length - from));
+}
 
 }  // namespace
 
@@ -90,7 +102,7 @@ void SDLSNDCallback(void *userdata, uint8_t *buffer, int length) {
     SDLSND *snd = static_cast<SDLSND *>(userdata);
     if (!snd || !buffer || length <= 0) return;
     ARR *queue = snd->queue;
-    if (!queue || queue->size <= 0) return;  // SDL's silence stays in the buffer
+    if (!queue || queue->size <= 0) return clearFrom(buffer, 0, length);  // SDL's silence stays in the buffer
     SMP *head = static_cast<SMP *>(ARRGet(queue, 0));
     if (snd->mute || !head) {
         std::memset(buffer, 0, static_cast<size_t>(length));
@@ -109,8 +121,9 @@ void SDLSNDCallback(void *userdata, uint8_t *buffer, int length) {
             head = static_cast<SMP *>(ARRGet(queue, 0));
         }
         storePosition(snd, pos);
-        if (!head) return;  // the rest of the buffer keeps SDL's silence
+        if (!head) return clearFrom(buffer, 2 * (i + 1), length);  // the rest keeps SDL's silence
     }
+    clearFrom(buffer, 2 * values, length);
 }
 
 void SDLSNDPlay(SDLSND *) {}

@@ -25,9 +25,9 @@ constexpr char kCaption[] = "ZORPDEMO";
 constexpr Uint32 kRedMask = 0x00FF0000;
 constexpr Uint32 kGreenMask = 0x0000FF00;
 constexpr Uint32 kBlueMask = 0x000000FF;
-constexpr Uint32 kTopByteMask = 0xFF000000;
+[[maybe_unused]] constexpr Uint32 kTopByteMask = 0xFF000000;
 // SDL 1.2 keeps a surface's row length in bytes in 16 bits.
-constexpr size_t kLargestPitch = 0xFFFF;
+[[maybe_unused]] constexpr size_t kLargestPitch = 0xFFFF;
 
 SDL_Surface *videoSurface = nullptr;  // result of the last SDL_SetVideoMode
 Uint32 modeFlags = 0;
@@ -159,14 +159,40 @@ void CopyRowColours(const Uint32 *from, Uint32 *to, size_t count) {
     }
 }
 
+#ifdef __EMSCRIPTEN__
+// The browser's screen is a canvas: 32-bit pixels that are the bytes red, green, blue
+// and alpha in memory. Emscripten's SDL keeps every surface in a canvas of its own and
+// takes a surface's pixels from memory only when the surface is unlocked, so a frame
+// surface pointed at the image's words would never reach the page: the shown part is
+// written into the screen's own pixels instead, red and blue swapped, fully opaque.
+constexpr Uint32 kCanvasRedMask = 0x000000FF;
+constexpr Uint32 kCanvasGreenMask = 0x0000FF00;
+constexpr Uint32 kCanvasBlueMask = 0x00FF0000;
+
+bool TakesCanvasRows(const SDL_Surface *screen, int shownWidth, int shownHeight) {
+    const SDL_PixelFormat *format = screen->format;
+    return format->BitsPerPixel == 32 && format->BytesPerPixel == 4 && format->Rmask == kCanvasRedMask &&
+           format->Gmask == kCanvasGreenMask && format->Bmask == kCanvasBlueMask && screen->w >= shownWidth &&
+           screen->h >= shownHeight;
+}
+
+void CopyRowToCanvas(const Uint32 *from, Uint32 *to, size_t count) {
+    for (size_t i = 0; i < count; i++) {
+        const Uint32 word = from[i];
+        to[i] = ((word >> 16) & 0xFF) | (word & 0xFF00) | ((word & 0xFF) << 16) | 0xFF000000u;
+    }
+}
+#endif
+
 // The shown part straight into the screen, row by row: no surface is made.
-bool CopyRowsToScreen(SDL_Surface *screen, const IMG *img, int shownWidth, int shownHeight) {
+bool CopyRowsToScreen(SDL_Surface *screen, const IMG *img, int shownWidth, int shownHeight,
+                      void (*copyRow)(const Uint32 *, Uint32 *, size_t)) {
     SurfaceLock lock(screen);
     if (!lock.held()) return false;
     auto *screenRow = static_cast<unsigned char *>(screen->pixels);
     const Uint32 *imageRow = img->pixels;
     for (int y = 0; y < shownHeight; y++, screenRow += screen->pitch, imageRow += img->width)
-        CopyRowColours(imageRow, reinterpret_cast<Uint32 *>(screenRow), size_t(shownWidth));
+        copyRow(imageRow, reinterpret_cast<Uint32 *>(screenRow), size_t(shownWidth));
     return true;
 }
 
@@ -249,9 +275,16 @@ void SDLDPYShowIMG(SDLDPY *d, IMG *img) {
     const int shownHeight = std::min(img->height, d->height);
     if (shownWidth <= 0 || shownHeight <= 0) return;
     if (TakesImageRows(screen, shownWidth, shownHeight)) {
-        if (!CopyRowsToScreen(screen, img, shownWidth, shownHeight)) return SDLDPYError();
+        if (!CopyRowsToScreen(screen, img, shownWidth, shownHeight, CopyRowColours)) return SDLDPYError();
         return Present(screen);
     }
+#ifdef __EMSCRIPTEN__
+    // The browser's SDL has no conversion to the screen's format: the canvas is the
+    // one screen it makes.
+    if (!TakesCanvasRows(screen, shownWidth, shownHeight) ||
+        !CopyRowsToScreen(screen, img, shownWidth, shownHeight, CopyRowToCanvas))
+        return SDLDPYError();
+#else
     {
         // The frame must be a plain memory surface in the image's layout: asked for in
         // video memory, SDL would give it the screen's format instead.
@@ -275,6 +308,7 @@ void SDLDPYShowIMG(SDLDPY *d, IMG *img) {
         if (converted == nullptr) return SDLDPYError();
         SDL_UpperBlit(converted.get(), nullptr, screen, nullptr);
     }
+#endif
     Present(screen);
 }
 

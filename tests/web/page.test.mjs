@@ -1,0 +1,235 @@
+// The web page in Debian's headless Chromium, through its test contract (window.zorp,
+// ?autostart=1, ?hold=N, the canvas "canvas"). Run by `bash tools/web.sh test`, which
+// builds the page and the native helpers and names them in the environment:
+//   ZORP_WEB_DIR  the built page          ZORP_RUN_DIR  the native run folder (gfx/, snd/)
+//   ZORP_FRAMES   the native frame writer ZORP_PROBE    the screenshot classifier
+// Every scenario has its own window (a background tab gets no animation frames), and
+// they run side by side; every wait is bounded.
+import assert from 'node:assert/strict';
+import { execFileSync, spawn } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
+
+import puppeteer from 'puppeteer-core';
+
+const environment = name => {
+  const value = process.env[name];
+  if (!value) throw new Error(`${name} is not set: run the tests with bash tools/web.sh test`);
+  return value;
+};
+const pageDir = environment('ZORP_WEB_DIR');
+const runDir = environment('ZORP_RUN_DIR');
+const framesTool = environment('ZORP_FRAMES');
+const probeTool = environment('ZORP_PROBE');
+const serveScript = join(dirname(fileURLToPath(import.meta.url)), '../../tools/web-serve.py');
+
+// A frame of the ball part and one of the wave part (balls 1-750, wave 751-2250);
+// neither part depends on the sound's timing.
+const ballFrame = 100;
+const waveFrame = 760;
+const fadeFrames = 64;
+const chromium = process.env.ZORP_CHROMIUM || '/usr/bin/chromium';
+
+let server;
+let baseUrl;
+let browser;
+let referenceDir;
+
+// Starts the page's own server on a free port; it names the port once it listens.
+function startServer() {
+  return new Promise((resolve, reject) => {
+    const child = spawn('python3', [serveScript, pageDir, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+    const timer = setTimeout(() => reject(new Error('the server did not start within 10 s')), 10000);
+    child.on('exit', code => reject(new Error(`the server ended with status ${code}`)));
+    let output = '';
+    child.stdout.on('data', chunk => {
+      output += chunk;
+      const address = output.match(/http:\/\/127\.0\.0\.1:\d+\//);
+      if (!address) return;
+      clearTimeout(timer);
+      resolve({ child, url: address[0] });
+    });
+  });
+}
+
+function readPpm(path) {
+  const bytes = readFileSync(path);
+  // P6, then width, height and maxval, each after white space or comment lines.
+  let offset = 2;
+  const numbers = [];
+  while (numbers.length < 3) {
+    while (/\s/.test(String.fromCharCode(bytes[offset]))) offset++;
+    if (bytes[offset] === 0x23) {
+      while (bytes[offset] !== 0x0a) offset++;
+      continue;
+    }
+    let digits = '';
+    while (bytes[offset] >= 0x30 && bytes[offset] <= 0x39) digits += String.fromCharCode(bytes[offset++]);
+    numbers.push(Number(digits));
+  }
+  const [width, height, maxval] = numbers;
+  assert.equal(maxval, 255);
+  return { width, height, rgb: bytes.subarray(offset + 1, offset + 1 + width * height * 3) };
+}
+
+// Opens the page in a window of its own and notes everything that went wrong in it.
+async function openPage(query) {
+  const page = await browser.newPage({ type: 'window' });
+  const problems = [];
+  page.on('console', message => {
+    if (message.type() === 'error') problems.push(`console: ${message.text()}`);
+  });
+  page.on('pageerror', error => problems.push(`page error: ${error.message}`));
+  page.on('requestfailed', request => problems.push(`request failed: ${request.url()}`));
+  page.on('response', response => {
+    if (response.status() >= 400) problems.push(`HTTP ${response.status()}: ${response.url()}`);
+  });
+  await page.goto(baseUrl + query, { timeout: 20000 });
+  return { page, problems };
+}
+
+const zorp = page => page.evaluate(() => ({ ...window.zorp }));
+
+// Waits until window.zorp meets the condition, which is given the contract as `zorp`.
+async function waitForContract(page, condition, timeout, what) {
+  try {
+    await page.waitForFunction(`(zorp => ${condition})(window.zorp)`, { timeout, polling: 50 });
+  } catch (error) {
+    throw new Error(`${what}: not within ${timeout} ms; the page has ${JSON.stringify(await zorp(page))}`);
+  }
+}
+
+// The canvas as RGB bytes, row by row.
+async function canvasRgb(page) {
+  const rgba = Buffer.from(
+    await page.evaluate(() => {
+      const canvas = document.getElementById('canvas');
+      const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+      let text = '';
+      for (let i = 0; i < data.length; i += 0x8000) text += String.fromCharCode(...data.subarray(i, i + 0x8000));
+      return btoa(text);
+    }),
+    'base64');
+  const rgb = Buffer.alloc((rgba.length / 4) * 3);
+  for (let pixel = 0; pixel < rgba.length / 4; pixel++) {
+    rgb[pixel * 3] = rgba[pixel * 4];
+    rgb[pixel * 3 + 1] = rgba[pixel * 4 + 1];
+    rgb[pixel * 3 + 2] = rgba[pixel * 4 + 2];
+    assert.equal(rgba[pixel * 4 + 3], 255, 'the canvas is opaque');
+  }
+  return rgb;
+}
+
+// What the classifier of the native end-to-end tests sees on the canvas: the part
+// ("balls", "wave", "scope" or "black") and how many columns are of one colour.
+async function probeCanvas(page) {
+  const ppm = Buffer.concat([Buffer.from('P6\n320 240\n255\n'), await canvasRgb(page)]);
+  const [part, uniformColumns] = execFileSync(probeTool, { input: ppm }).toString().trim().split(' ');
+  return { part, uniformColumns: Number(uniformColumns) };
+}
+
+async function holdKey(page, key, frames) {
+  const { frame } = await zorp(page);
+  await page.keyboard.down(key);
+  // A key pressed and released between two frames is not seen: hold it over a few.
+  await waitForContract(page, `zorp.frame >= ${frame + frames}`, 5000, `frames while ${key} is held`);
+  await page.keyboard.up(key);
+}
+
+function firstDifference(found, expected) {
+  for (let i = 0; i < expected.length; i++) {
+    if (found[i] !== expected[i]) {
+      const pixel = Math.floor(i / 3);
+      return `first difference at x ${pixel % 320}, y ${Math.floor(pixel / 320)}: ` +
+             `canvas ${[...found.subarray(pixel * 3, pixel * 3 + 3)]}, native ${[...expected.subarray(pixel * 3, pixel * 3 + 3)]}`;
+    }
+  }
+  return 'same';
+}
+
+before(async () => {
+  referenceDir = mkdtempSync(join(tmpdir(), 'zorpweb-'));
+  execFileSync(framesTool, [referenceDir, String(ballFrame), String(waveFrame)], { cwd: runDir, timeout: 60000 });
+  ({ child: server, url: baseUrl } = await startServer());
+  browser = await puppeteer.launch({
+    executablePath: chromium,
+    headless: true,
+    timeout: 30000,
+    args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required'],
+  });
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) {
+    server.removeAllListeners('exit');
+    server.kill();
+  }
+  if (referenceDir) rmSync(referenceDir, { recursive: true, force: true });
+});
+
+describe('the web page', { concurrency: true }, () => {
+  for (const frame of [ballFrame, waveFrame]) {
+    test(`?hold=${frame} leaves exactly the native demo's frame ${frame} on the canvas`, async () => {
+      const { page, problems } = await openPage(`?autostart=1&hold=${frame}`);
+      await waitForContract(page, `zorp.frame >= ${frame}`, 60000, `frame ${frame}`);
+      // Held: a few animation frames later it is still the same frame.
+      await page.evaluate(() => new Promise(resolve => setTimeout(resolve, 200)));
+      assert.deepEqual(await zorp(page).then(({ frame, status }) => ({ frame, status })), { frame, status: null });
+      const expected = readPpm(join(referenceDir, `frame-${frame}.ppm`));
+      assert.deepEqual([expected.width, expected.height], [320, 240]);
+      const found = await canvasRgb(page);
+      assert.ok(found.equals(expected.rgb), firstDifference(found, expected.rgb));
+      assert.deepEqual(problems, []);
+    });
+  }
+
+  test('3 hides the balls, Space moves to the next part, q fades to black and ends with status 1', async () => {
+    const { page, problems } = await openPage('?autostart=1');
+    await waitForContract(page, 'zorp.frame >= 30', 20000, 'the first frames');
+    // Without its balls the ball part is upright bars only: every column one colour.
+    await holdKey(page, '3', 3);
+    assert.deepEqual(await probeCanvas(page), { part: 'balls', uniformColumns: 320 });
+    // The wave part's bars lie flat, under the scroller and the logo.
+    await holdKey(page, 'Space', 3);
+    assert.equal((await probeCanvas(page)).uniformColumns, 0, 'Space brought the flat bars of the wave part');
+    assert.equal((await zorp(page)).status, null);
+
+    const { frame: quitAt } = await zorp(page);
+    await page.keyboard.down('q');
+    await waitForContract(page, 'zorp.status !== null', 10000, 'the end after q');
+    await page.keyboard.up('q');
+    const ended = await zorp(page);
+    assert.equal(ended.status, 1);
+    assert.ok(ended.frame >= quitAt + fadeFrames, `${ended.frame - quitAt} frames after q, the fade has ${fadeFrames}`);
+    assert.equal((await probeCanvas(page)).part, 'black');
+    const overlay = await page.$eval('#overlay', element => ({ hidden: element.hidden, text: element.innerText }));
+    assert.equal(overlay.hidden, false);
+    assert.match(overlay.text, /The show has ended/);
+    assert.match(overlay.text, /Start again/);
+    assert.deepEqual(problems, []);
+  });
+
+  test('the data package loads and the sound plays, with nothing wrong in the console', async () => {
+    const { page, problems } = await openPage('?autostart=1');
+    await waitForContract(page, 'zorp.frame >= 60', 20000, 'a second of frames');
+    // Each audio buffer moves the play position; a browser that refused sound would
+    // stop asking for buffers after the first few.
+    const positions = await page.evaluate(async () => {
+      const seen = new Set();
+      for (const until = performance.now() + 2000; performance.now() < until;) {
+        seen.add(window.zorp.soundPosition);
+        await new Promise(resolve => setTimeout(resolve, 40));
+      }
+      return seen.size;
+    });
+    assert.ok(positions >= 10, `the play position took ${positions} values in 2 s`);
+    const state = await zorp(page);
+    assert.equal(state.status, null, 'the demo started (a missing file ends it at once)');
+    assert.ok(state.frame >= 100);
+    assert.deepEqual(problems, []);
+  });
+});
