@@ -3,13 +3,27 @@
 # Quick when everything is present: it only asks dpkg.
 set -euo pipefail
 packages=(cmake make g++ pkg-config libsdl1.2-dev libgtest-dev libbenchmark-dev
-          xvfb xauth xdotool x11-apps imagemagick clang libclang-rt-14-dev valgrind)
+          xvfb xauth xdotool x11-apps imagemagick clang libclang-rt-14-dev valgrind
+          emscripten chromium)
+# Node and npm drive the web page's tests: Debian's, unless the machine has its own.
+command -v node >/dev/null || packages+=(nodejs)
+command -v npm >/dev/null || packages+=(npm)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' || missing+=("$package")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-echo "Installing: ${missing[*]}" >&2
-run() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
-run apt-get update -qq
-run env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}" >&2
+  run() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
+  run apt-get update -qq
+  run env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+fi
+
+# The browser driver of the web tests, at the versions its lock file pins (it uses
+# Debian's Chromium and downloads no browser).
+web_tests=$(dirname "$0")/../tests/web
+if [ ! -f "$web_tests/node_modules/.package-lock.json" ] ||
+   [ "$web_tests/package-lock.json" -nt "$web_tests/node_modules/.package-lock.json" ]; then
+  echo "Installing the web tests' npm packages" >&2
+  (cd "$web_tests" && npm ci --no-audit --no-fund --loglevel=error) >&2
+fi

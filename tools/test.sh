@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the unit and end-to-end tests, the same
-# under AddressSanitizer and UndefinedBehaviorSanitizer, and the audio tests under
-# ThreadSanitizer.
+# under AddressSanitizer and UndefinedBehaviorSanitizer, the audio tests under
+# ThreadSanitizer, and the web page in headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
@@ -30,3 +30,6 @@ bash tools/fuzz.sh 20
 step "tests"
 (cd build && ctest --output-on-failure -j"$jobs" -LE x11)
 (cd build && ctest --output-on-failure -L x11)
+
+step "the web page in headless Chromium"
+bash tools/web.sh test

@@ -6,14 +6,13 @@
 // Every scenario has its own window (a background tab gets no animation frames), and
 // they run side by side; every wait is bounded.
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, join } from 'node:path';
+import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { fileURLToPath } from 'node:url';
 
-import puppeteer from 'puppeteer-core';
+import { launchChromium, startServer } from './browser.mjs';
 
 const environment = name => {
   const value = process.env[name];
@@ -24,36 +23,17 @@ const pageDir = environment('ZORP_WEB_DIR');
 const runDir = environment('ZORP_RUN_DIR');
 const framesTool = environment('ZORP_FRAMES');
 const probeTool = environment('ZORP_PROBE');
-const serveScript = join(dirname(fileURLToPath(import.meta.url)), '../../tools/web-serve.py');
 
 // A frame of the ball part and one of the wave part (balls 1-750, wave 751-2250);
 // neither part depends on the sound's timing.
 const ballFrame = 100;
 const waveFrame = 760;
 const fadeFrames = 64;
-const chromium = process.env.ZORP_CHROMIUM || '/usr/bin/chromium';
 
 let server;
 let baseUrl;
 let browser;
 let referenceDir;
-
-// Starts the page's own server on a free port; it names the port once it listens.
-function startServer() {
-  return new Promise((resolve, reject) => {
-    const child = spawn('python3', [serveScript, pageDir, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
-    const timer = setTimeout(() => reject(new Error('the server did not start within 10 s')), 10000);
-    child.on('exit', code => reject(new Error(`the server ended with status ${code}`)));
-    let output = '';
-    child.stdout.on('data', chunk => {
-      output += chunk;
-      const address = output.match(/http:\/\/127\.0\.0\.1:\d+\//);
-      if (!address) return;
-      clearTimeout(timer);
-      resolve({ child, url: address[0] });
-    });
-  });
-}
 
 function readPpm(path) {
   const bytes = readFileSync(path);
@@ -153,21 +133,14 @@ function firstDifference(found, expected) {
 before(async () => {
   referenceDir = mkdtempSync(join(tmpdir(), 'zorpweb-'));
   execFileSync(framesTool, [referenceDir, String(ballFrame), String(waveFrame)], { cwd: runDir, timeout: 60000 });
-  ({ child: server, url: baseUrl } = await startServer());
-  browser = await puppeteer.launch({
-    executablePath: chromium,
-    headless: true,
-    timeout: 30000,
-    args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required'],
-  });
+  server = await startServer(pageDir);
+  baseUrl = server.url;
+  browser = await launchChromium();
 });
 
 after(async () => {
   if (browser) await browser.close();
-  if (server) {
-    server.removeAllListeners('exit');
-    server.kill();
-  }
+  if (server) server.stop();
   if (referenceDir) rmSync(referenceDir, { recursive: true, force: true });
 });
 
