@@ -235,21 +235,25 @@ uint32_t pixelNumber(Source &src) {
     return value;
 }
 
-// How IMGLoad and IMGFromPNM differ.
-struct PNMRules {
-    bool consumeTerminator;  // a header number's terminator (or a non-digit token) is consumed
-    bool skipOneAfterHeader; // exactly one byte is skipped after the header
-    bool padBitmapWidth;     // P4 width rounded up to a multiple of 8
-    bool bitmapDigits;       // P1 pixels are single digit characters
+// The header of a PNM file: its type and the size of its image.
+struct PNMHeader {
+    int type;          // 1 to 6: the digit after 'P'
+    long long width;   // as read: 0 to 2^32 - 1
+    long long height;
 };
-const PNMRules LOAD_RULES{true, false, false, false};
-const PNMRules MEMORY_RULES{false, true, true, true};
 
+// The one point where the two PNM readers' headers differ: the file reader consumes
+// the byte that ends a number (and a token that is no number) with it, the memory
+// reader leaves that byte to the search for the next token.
+enum class NumberEnd { consumed, leftInPlace };
+
+// Tokens between separators (bytes outside '!' to '~') and comments from '#' to the
+// line's end: the magic 'P' and its type digit, then width, height and, except for
+// P1 and P4, maxval, which is read and ignored. Complete as soon as all are seen.
 template <class Source>
-IMG *readPNM(Source &src, const PNMRules &rules) {
+PNMHeader readPNMHeader(Source &src, NumberEnd numberEnd) {
     bool magic = false, haveWidth = false, haveHeight = false, haveMaxval = false;
-    int type = 0;
-    long long width = 0, height = 0;
+    PNMHeader header{0, 0, 0};
     while (!(magic && haveWidth && haveHeight && haveMaxval)) {
         int c;
         while ((c = need(src, true)) < '!' || c > '~') src.advance();
@@ -258,98 +262,139 @@ IMG *readPNM(Source &src, const PNMRules &rules) {
             int digit = need(src, true);
             src.advance();
             if (digit < '1' || digit > '6') IMGError();
-            type = digit - '0';
+            header.type = digit - '0';
             magic = true;
-            if (type == 1 || type == 4) haveMaxval = true;
+            if (header.type == 1 || header.type == 4) haveMaxval = true;
         } else if (c == '#') {
             do src.advance();
             while (need(src, true) != '\n');
             src.advance();
         } else {
-            if (!isDigit(c) && !rules.consumeTerminator && haveWidth && haveHeight && haveMaxval)
+            if (!isDigit(c) && numberEnd == NumberEnd::leftInPlace && haveWidth && haveHeight && haveMaxval)
                 IMGError();  // a token that is never consumed, before any magic: it would loop for ever
             long long value = digits(src);
-            if (rules.consumeTerminator && src.peek(true) >= 0) src.advance();
+            if (numberEnd == NumberEnd::consumed && src.peek(true) >= 0) src.advance();
             if (!haveWidth) {
-                width = value;
+                header.width = value;
                 haveWidth = true;
             } else if (!haveHeight) {
-                height = value;
+                header.height = value;
                 haveHeight = true;
             } else {
-                haveMaxval = true;  // read and ignored
+                haveMaxval = true;
             }
         }
-        if (rules.padBitmapWidth && type == 4 && haveWidth) width = (width + 7) / 8 * 8;
     }
-    if (rules.skipOneAfterHeader) {
-        need(src, true);
-        src.advance();
-    }
+    return header;
+}
+
+// The image a header describes, all 0. Every pixel takes at least one byte of input
+// (three in P3 and P6, an eighth in P4): input too short for the header's size is
+// refused before anything is allocated.
+template <class Source>
+IMG *imageFor(const PNMHeader &header, Source &src) {
+    const long long width = header.width, height = header.height;
     if (width == 0 || height == 0) IMGError();
-    // Every pixel takes at least one byte (three in P3 and P6, an eighth in P4): input
-    // too short for its header's size is refused before the image is allocated.
     pixelCount(width, height);  // at most 2^31 - 1 pixels
+    const int type = header.type;
     const unsigned long long rowBytes = type == 4 ? (width + 7) / 8 : type == 3 || type == 6 ? 3ull * width : width;
     if (rowBytes * (unsigned long long)height > src.left()) IMGError();
-    ImageGuard guard{newImage(width, height)};
-    uint32_t *pixels = guard.img->pixels;
-    const size_t n = size_t(width) * size_t(height);
-    switch (type) {
-    case 1:
-        for (size_t i = 0; i < n; i++) {
-            if (rules.bitmapDigits) {
-                int c;
-                while (!isDigit(c = need(src, true))) src.advance();
-                src.advance();
-                pixels[i] = c != '0' ? 0xFFFFFFu : 0;
-            } else {
-                pixels[i] = pixelNumber(src) ? 0xFFFFFFu : 0;
-            }
-        }
-        break;
-    case 2:
-        for (size_t i = 0; i < n; i++) pixels[i] = pixelNumber(src) * 0x010101u;
-        break;
-    case 3:
-        for (size_t i = 0; i < n; i++) {
-            uint32_t r = pixelNumber(src), g = pixelNumber(src), b = pixelNumber(src);
-            pixels[i] = r << 16 | g << 8 | b;
-        }
-        break;
-    case 4: {
-        // With a padded width (IMGFromPNM) every row starts at a multiple of 8 anyway,
-        // so taking a byte at each row start and every 8 columns fits both readers.
-        int byte = 0;
-        for (size_t i = 0, x = 0; i < n; i++) {
-            if (x % 8 == 0) {
-                byte = need(src, false);
-                src.advance();
-            }
-            pixels[i] = byte >> (7 - x % 8) & 1 ? 0xFFFFFFu : 0;
-            if (++x == size_t(width)) x = 0;
-        }
-        break;
+    return newImage(width, height);
+}
+
+// One decoder per body type; each fills every pixel of the image in file order.
+
+// P1 as IMGLoad reads it: a number per pixel, any number but 0 is white.
+template <class Source>
+void decodeBitmapNumbers(Source &src, IMG *img) {
+    for (size_t i = 0, n = count(img); i < n; i++) img->pixels[i] = pixelNumber(src) ? 0xFFFFFFu : 0;
+}
+
+// P1 as IMGFromPNM reads it: a digit per pixel, with or without separators.
+template <class Source>
+void decodeBitmapDigits(Source &src, IMG *img) {
+    for (size_t i = 0, n = count(img); i < n; i++) {
+        int c;
+        while (!isDigit(c = need(src, true))) src.advance();
+        src.advance();
+        img->pixels[i] = c != '0' ? 0xFFFFFFu : 0;
     }
-    case 5:
-        for (size_t i = 0; i < n; i++) {
-            uint32_t g = uint32_t(need(src, false));
+}
+
+// P2: a number per pixel, the same in all three channels.
+template <class Source>
+void decodeGreyNumbers(Source &src, IMG *img) {
+    for (size_t i = 0, n = count(img); i < n; i++) img->pixels[i] = pixelNumber(src) * 0x010101u;
+}
+
+// P3 (and the text form): three numbers per pixel, combined without masking.
+template <class Source>
+void decodeColourNumbers(Source &src, IMG *img) {
+    for (size_t i = 0, n = count(img); i < n; i++) {
+        uint32_t r = pixelNumber(src), g = pixelNumber(src), b = pixelNumber(src);
+        img->pixels[i] = r << 16 | g << 8 | b;
+    }
+}
+
+// P4: eight pixels per byte, leftmost in the top bit; every row starts with a new byte.
+template <class Source>
+void decodeBitmapBytes(Source &src, IMG *img) {
+    const size_t width = size_t(img->width);
+    int byte = 0;
+    for (size_t i = 0, n = count(img), x = 0; i < n; i++) {
+        if (x % 8 == 0) {
+            byte = need(src, false);
             src.advance();
-            pixels[i] = g * 0x010101u;
         }
-        break;
-    case 6:
-        for (size_t i = 0; i < n; i++) {
-            uint32_t rgb = 0;
-            for (int k = 0; k < 3; k++) {
-                rgb = rgb << 8 | uint32_t(need(src, false));
-                src.advance();
-            }
-            pixels[i] = rgb;
-        }
-        break;
+        img->pixels[i] = byte >> (7 - x % 8) & 1 ? 0xFFFFFFu : 0;
+        if (++x == width) x = 0;
     }
+}
+
+// P5: a byte per pixel, the same in all three channels.
+template <class Source>
+void decodeGreyBytes(Source &src, IMG *img) {
+    for (size_t i = 0, n = count(img); i < n; i++) {
+        img->pixels[i] = uint32_t(need(src, false)) * 0x010101u;
+        src.advance();
+    }
+}
+
+// P6: three bytes per pixel, red first.
+template <class Source>
+void decodeColourBytes(Source &src, IMG *img) {
+    for (size_t i = 0, n = count(img); i < n; i++) {
+        uint32_t rgb = 0;
+        for (int channel = 0; channel < 3; channel++) {
+            rgb = rgb << 8 | uint32_t(need(src, false));
+            src.advance();
+        }
+        img->pixels[i] = rgb;
+    }
+}
+
+template <class Source>
+using PNMDecoder = void (*)(Source &, IMG *);
+
+// The body after a header, by the decoder of its type; the readers differ only in P1.
+template <class Source>
+IMG *readPNMBody(Source &src, const PNMHeader &header, PNMDecoder<Source> decodeBitmapText) {
+    const PNMDecoder<Source> decoders[] = {decodeBitmapText,        decodeGreyNumbers<Source>,
+                                           decodeColourNumbers<Source>, decodeBitmapBytes<Source>,
+                                           decodeGreyBytes<Source>,  decodeColourBytes<Source>};
+    ImageGuard guard{imageFor(header, src)};
+    decoders[header.type - 1](src, guard.img);
     return guard.release();
+}
+
+// IMGFromPNM's reading: after the header exactly one byte is skipped, and a P4 image
+// keeps the padding bits at the end of each row as pixels.
+IMG *readPNMFromMemory(MemorySource &src) {
+    PNMHeader header = readPNMHeader(src, NumberEnd::leftInPlace);
+    need(src, true);
+    src.advance();
+    if (header.type == 4) header.width = (header.width + 7) / 8 * 8;
+    return readPNMBody(src, header, decodeBitmapDigits<MemorySource>);
 }
 
 }  // namespace
@@ -359,19 +404,20 @@ IMG *IMGLoad(const char *path) {
     FileGuard file{std::fopen(path, "rb")};
     if (!file.f) IMGError();
     FileSource src{file.f};
-    return readPNM(src, LOAD_RULES);
+    const PNMHeader header = readPNMHeader(src, NumberEnd::consumed);
+    return readPNMBody(src, header, decodeBitmapNumbers<FileSource>);
 }
 
 IMG *IMGFromPNM(const unsigned char *data) {
     if (!data) IMGError();
     MemorySource src{data, nullptr};
-    return readPNM(src, MEMORY_RULES);
+    return readPNMFromMemory(src);
 }
 
 IMG *IMGFromPNM(const unsigned char *data, size_t size) {
     if (!data) IMGError();
     MemorySource src{data, data + size};
-    return readPNM(src, MEMORY_RULES);
+    return readPNMFromMemory(src);
 }
 
 bool IMGSavePPM(IMG *img, const char *path) {
@@ -465,11 +511,7 @@ IMG *IMGFromASCII(const char *text) {
     // cannot hold is refused before the image is allocated.
     if (3ull * pixelCount(width, height) > std::strlen(reinterpret_cast<const char *>(src.p))) IMGError();
     ImageGuard guard{newImage(width, height)};
-    uint32_t *pixels = guard.img->pixels;
-    for (size_t i = 0, n = count(guard.img); i < n; i++) {
-        uint32_t r = pixelNumber(src), g = pixelNumber(src), b = pixelNumber(src);
-        pixels[i] = r << 16 | g << 8 | b;
-    }
+    decodeColourNumbers(src, guard.img);
     return guard.release();
 }
 
