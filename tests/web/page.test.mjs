@@ -186,6 +186,17 @@ describe('the web page', { concurrency: true }, () => {
     assert.deepEqual(problems, []);
   });
 
+  test('without ?autostart=1 the show waits on its start overlay until a click', async () => {
+    const { page, problems } = await openPage('');
+    await page.waitForFunction(() => document.getElementById('message').textContent.includes('Click'), { timeout: 20000 });
+    await page.evaluate(() => new Promise(resolve => setTimeout(resolve, 300)));
+    assert.equal((await zorp(page)).frame, 0);
+    await page.click('#overlay');
+    await waitForContract(page, 'zorp.frame >= 10', 10000, 'frames after the click');
+    assert.equal(await page.$eval('#overlay', element => element.hidden), true);
+    assert.deepEqual(problems, []);
+  });
+
   test('the data package loads and the sound plays, with nothing wrong in the console', async () => {
     const { page, problems } = await openPage('?autostart=1');
     await waitForContract(page, 'zorp.frame >= 60', 20000, 'a second of frames');
