@@ -24,29 +24,11 @@ limit=${2:-$limit}
 cmake -S . -B "$build" -DZORP_WERROR=ON -DZORP_SANITIZE="$sanitize" >/dev/null
 cmake --build "$build" --target zorpdemo-window zorpdata zorpprobe -j2 >/dev/null
 run_dir=$source_dir/$build/run
-probe=$source_dir/$build/zorpprobe
-
 logs=$source_dir/build-fuzz-check/$mode
 rm -rf "$logs"
-mkdir -p "$logs/cwd"
-ln -s "$run_dir/gfx" "$logs/cwd/gfx"
-ln -s "$run_dir/snd" "$logs/cwd/snd"
-
-xvfb_pid="" demo_pid=""
-cleanup() {
-  [ -n "$demo_pid" ] && kill -9 "$demo_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  return 0
-}
-trap cleanup EXIT
-fail() { echo "FAIL ($mode): $*" >&2; exit 1; }
-
-exec 3>"$logs/display"
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$logs/display" ] && break; sleep 0.1; done
-[ -s "$logs/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(cat "$logs/display")"
+mkdir -p "$logs"
+source tests/e2e/common.bash "$run_dir"
+start_xvfb
 
 wrapper=()
 case $mode in
@@ -66,23 +48,19 @@ case $mode in
 esac
 
 started=$(date +%s)
-(cd "$logs/cwd" && exec env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$logs/audio.raw" \
-   "${wrapper[@]}" "$run_dir/zorpdemo-window" >"$logs/stdout" 2>"$logs/stderr") &
-demo_pid=$!
-window=$(timeout 300 xdotool search --sync --onlyvisible --name '^ZORPDEMO$' | head -n 1) ||
-  fail "no window named ZORPDEMO"
-xdotool windowfocus --sync "$window" 2>/dev/null || true
+window_wait=300
+start_demo zorpdemo-window SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$logs/audio.raw" "${wrapper[@]}"
 
 # The parts follow one another in a fixed order: balls, wave, scope. The cycle is
 # complete when the balls come back after the scope has been seen (a scope missed
 # between two screenshots only makes the wait one cycle longer).
 seen=""
 while :; do
-  kill -0 "$demo_pid" 2>/dev/null || fail "the demo ended during the cycle (seen: $seen)"
-  [ $(( $(date +%s) - started )) -lt "$limit" ] || fail "no full cycle within $limit s (seen: $seen)"
-  part=$(import -window "$window" -depth 8 ppm:- 2>/dev/null | "$probe" 2>/dev/null | cut -d' ' -f1) || part=""
-  echo "$(( $(date +%s) - started )) $part" >>"$logs/parts"
-  case "$seen:$part" in
+  kill -0 "$demo_pid" 2>/dev/null || fail "($mode) the demo ended during the cycle (seen: $seen)"
+  [ $(( $(date +%s) - started )) -lt "$limit" ] || fail "($mode) no full cycle within $limit s (seen: $seen)"
+  current=$(part 2>/dev/null | cut -d' ' -f1) || current=""
+  echo "$(( $(date +%s) - started )) $current" >>"$logs/parts"
+  case "$seen:$current" in
     :balls) seen=balls ;;
     balls:wave) seen=balls,wave ;;
     balls,wave:scope) seen=balls,wave,scope ;;
@@ -98,10 +76,11 @@ xdotool keydown q
 sleep 2
 xdotool keyup q
 for _ in $(seq 1200); do kill -0 "$demo_pid" 2>/dev/null || break; sleep 0.5; done
-kill -0 "$demo_pid" 2>/dev/null && fail "the demo did not end after q"
+kill -0 "$demo_pid" 2>/dev/null && fail "($mode) the demo did not end after q"
 status=0
 wait "$demo_pid" || status=$?
 demo_pid=""
+cp "$scratch/stdout" "$scratch/stderr" "$logs/"
 total=$(( $(date +%s) - started ))
 echo "$mode: full cycle ($seen) after ${cycle}s, exit after ${total}s, status $status"
 echo "audio written: $(stat -c %s "$logs/audio.raw" 2>/dev/null || echo 0) bytes," \
@@ -138,5 +117,5 @@ case $mode in
     fi
     ;;
 esac
-[ "$problems" -eq 0 ] || fail "see $logs"
+[ "$problems" -eq 0 ] || fail "($mode) see $logs"
 echo "ok ($mode): no reports; logs in $logs"

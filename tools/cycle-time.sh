@@ -92,20 +92,14 @@ esac
 [ -x "$program" ] || fail "no program $program"
 
 start_xvfb
-mkdir -p "$scratch/cwd"
-ln -sfn "$run_dir/gfx" "$scratch/cwd/gfx"
-ln -sfn "$run_dir/snd" "$scratch/cwd/snd"
-(cd "$scratch/cwd" && exec env SDL_AUDIODRIVER=dummy LD_PRELOAD="$scratch/count.so" CYCLE_FRAMES=$cycle_frames \
-   CYCLE_LOG="$scratch/cycle" "$program" >"$scratch/stdout" 2>"$scratch/stderr") &
-demo_pid=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^ZORPDEMO$' | head -n 1) || fail "no window named ZORPDEMO"
-xdotool windowfocus --sync "$window" 2>/dev/null || true
+start_demo "$program" LD_PRELOAD="$scratch/count.so" CYCLE_FRAMES=$cycle_frames CYCLE_LOG="$scratch/cycle"
 for _ in $(seq 3000); do  # at most 300 s
   [ -s "$scratch/cycle" ] && break
   kill -0 "$demo_pid" 2>/dev/null || fail "the demo ended before a full cycle"
   sleep 0.1
 done
 [ -s "$scratch/cycle" ] || fail "no full cycle within 300 s"
-xdotool key q
+xdotool keydown q
 wait_exit 1
+xdotool keyup q
 cat "$scratch/cycle"

@@ -14,16 +14,18 @@ for target in balls wave scope; do
   for _ in $(seq 8); do
     read -r current _ < <(part)
     [ "$current" = "$target" ] && break
-    xdotool keydown space; step_frames 0.005; xdotool keyup space
+    press space
   done
   [ "$current" = "$target" ] || fail "could not reach the $target part"
-  # Let the part run a little so that it is well under way.
-  step_frames "$([ "$target" = scope ] && echo 0.01 || echo 0.05)"
+  # Let the part run a little so that it is well under way: some fifty frames (the
+  # scope part has 251, the balls 750).
+  run_frames 2500
   read -r current _ < <(part)
   [ "$current" = "$target" ] || continue
   import -window "$window" "$source_dir/docs/part-$target.png"
   echo "docs/part-$target.png"
 done
+xdotool keydown q
 thaw
-xdotool key q
 wait_exit 1
+xdotool keyup q

@@ -3,7 +3,7 @@
 # Quick when everything is present: it only asks dpkg.
 set -euo pipefail
 packages=(cmake make g++ pkg-config libsdl1.2-dev libgtest-dev libbenchmark-dev
-          xvfb xauth xdotool x11-apps imagemagick clang libclang-rt-14-dev valgrind
+          xvfb xauth xdotool x11-apps x11-utils imagemagick clang libclang-rt-14-dev valgrind
           emscripten chromium)
 # Node and npm drive the web page's tests: Debian's, unless the machine has its own.
 command -v node >/dev/null || packages+=(nodejs)

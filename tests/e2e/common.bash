@@ -1,51 +1,81 @@
-# Shared steps of the end-to-end scripts: a private Xvfb server, the windowed demo
-# started in a scratch folder that holds the data files, real key events through
+# Shared steps of the end-to-end scripts: a private Xvfb server (xvfb.bash), the windowed
+# demo started in a scratch folder that holds the data files, real key events through
 # XTEST (xdotool), and screenshots classified by the probe. Every wait is bounded.
 # Usage from a script: source common.bash RUN_DIR
 
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb.bash"
 run_dir=$(cd "$1" && pwd)
 probe="$run_dir/../zorpprobe"
 scratch=$(mktemp -d)
-xvfb_pid=""
 demo_pid=""
 window=""
 
 cleanup() {
   set +e
   if [ -n "$demo_pid" ]; then kill -CONT "$demo_pid"; kill -9 "$demo_pid"; fi 2>/dev/null
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid"; wait "$xvfb_pid"; fi 2>/dev/null
+  xvfb_stop
   rm -rf "$scratch"
 }
 trap cleanup EXIT
 
 fail() { echo "FAIL: $*" >&2; [ -f "$scratch/stderr" ] && sed 's/^/  demo stderr: /' "$scratch/stderr" >&2; exit 1; }
 
-start_xvfb() {
-  exec 3>"$scratch/display"
-  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
-  [ -s "$scratch/display" ] || fail "Xvfb did not start"
-  export DISPLAY=":$(cat "$scratch/display")"
-}
+start_xvfb() { xvfb_start "$scratch" || fail "Xvfb did not start"; }
 
-# start_demo [program]: starts the demo in the scratch folder and waits for its window.
+# start_demo [PROGRAM [WORD...]]: starts PROGRAM (a name in the run folder or a path;
+# default zorpdemo-window) in the scratch folder through env(1), with the dummy audio
+# driver and then the WORDs (more settings, a wrapper such as valgrind), and waits up to
+# $window_wait seconds (default 20) for its window.
 start_demo() {
   local program=${1:-zorpdemo-window}
+  [ $# -gt 0 ] && shift
+  case $program in */*) ;; *) program=$run_dir/$program ;; esac
   mkdir -p "$scratch/cwd"
   ln -sfn "$run_dir/gfx" "$scratch/cwd/gfx"
   ln -sfn "$run_dir/snd" "$scratch/cwd/snd"
-  (cd "$scratch/cwd" && exec env SDL_AUDIODRIVER=dummy "$run_dir/$program" >"$scratch/stdout" 2>"$scratch/stderr") &
+  (cd "$scratch/cwd" && exec env SDL_AUDIODRIVER=dummy "$@" "$program" >"$scratch/stdout" 2>"$scratch/stderr") &
   demo_pid=$!
-  window=$(timeout 20 xdotool search --sync --onlyvisible --name '^ZORPDEMO$' | head -n 1) || fail "no window named ZORPDEMO"
+  window=$(timeout "${window_wait:-20}" xdotool search --sync --onlyvisible --name '^ZORPDEMO$' | head -n 1) ||
+    fail "no window named ZORPDEMO"
   xdotool windowfocus --sync "$window" 2>/dev/null || true
 }
 
 freeze() { kill -STOP "$demo_pid"; }
 thaw() { kill -CONT "$demo_pid"; }
 
-# Runs the frozen demo for a moment (a few frames) and freezes it again.
-step_frames() { thaw; sleep "${1:-0.05}"; freeze; }
+# demo_cpu: the processor time of the demo's main thread so far, in nanoseconds, into cpu_ns.
+demo_cpu() { read -r cpu_ns _ <"/proc/$demo_pid/task/$demo_pid/schedstat" || fail "the demo ended"; }
+
+# run_frames [MICROSECONDS]: runs the frozen demo until its main thread has had that much
+# processor time (default 500: some ten frames), at most about 10 s, and freezes it again.
+# A fixed sleep may give the demo no frame at all on a loaded machine, and more frames
+# than a part has (the scope part's 251 take a few milliseconds) on an idle one. It
+# polls every millisecond, waiting on a pipe that nobody writes.
+run_frames() {
+  local start polls=0
+  demo_cpu
+  start=$cpu_ns
+  thaw
+  while demo_cpu; [ $((cpu_ns - start)) -lt $((${1:-500} * 1000)) ] && [ "$polls" -lt 10000 ]; do
+    read -r -t 0.001 -u "$pause_fd" _ || true
+    polls=$((polls + 1))
+  done
+  freeze
+}
+mkfifo "$scratch/pause"
+exec {pause_fd}<>"$scratch/pause"
+
+# press KEY: one press of KEY that the frozen demo surely sees. The demo keeps only the
+# last key event of a frame, so a press and release that reach it within one frame are
+# lost. Here the key goes down while the demo is frozen; a second client's round trip
+# makes sure the server has passed the press on; the demo runs several frames; the key
+# comes up while it is frozen again. The demo acts once on a press, however long it is held.
+press() {
+  xdotool keydown "$1"
+  xdotool getmouselocation >/dev/null
+  run_frames
+  xdotool keyup "$1"
+}
 
 # part: the part on screen, as the probe names it ("balls", "wave", "scope", "black"),
 # followed by the number of columns that hold one colour from top to bottom.

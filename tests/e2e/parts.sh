@@ -7,13 +7,6 @@ start_xvfb
 
 next_of() { case $1 in balls) echo wave ;; wave) echo scope ;; scope) echo balls ;; *) echo none ;; esac; }
 
-# Presses a key while the demo is frozen, lets it run a few frames, freezes it again.
-press() {
-  xdotool keydown "$1"
-  step_frames 0.005
-  xdotool keyup "$1"
-}
-
 # goto_part NAME: presses space until the frozen demo shows that part.
 goto_part() {
   local current
@@ -56,9 +49,10 @@ goto_part balls
 read -r current uniform < <(part)
 [ "$uniform" -lt 320 ] || fail "3 did not show the balls again"
 echo "ok: 3 shows the balls"
+xdotool keydown q
 thaw
-xdotool key q
 wait_exit 1
+xdotool keyup q
 
 # q ends the demo during each part.
 for target in balls wave scope; do

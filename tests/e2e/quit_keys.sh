@@ -8,16 +8,21 @@ start_xvfb
 for key in q Q Escape F2; do
   start_demo
   sleep 0.3
-  if [ "$key" = Q ]; then xdotool keydown shift key q keyup shift; else xdotool key "$key"; fi
+  # Held until the demo has ended: a press and release within one frame would be lost.
+  if [ "$key" = Q ]; then keys=(shift q); else keys=("$key"); fi
+  for held in "${keys[@]}"; do xdotool keydown "$held"; done
   wait_exit 1
+  for held in "${keys[@]}"; do xdotool keyup "$held"; done
   echo "ok: $key quits with status 1"
 done
 
 # Q arrives as 'q' (no shift is applied); a real capital Q code can only come from a
 # key whose unshifted symbol is Q, which no keyboard has. Space then q: still quits.
 start_demo
-xdotool key space
-sleep 0.2
-xdotool key q
+freeze
+press space
+xdotool keydown q
+thaw
 wait_exit 1
+xdotool keyup q
 echo "ok: space then q quits with status 1"
