@@ -7,9 +7,7 @@ source_dir=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=$(cd "${1:-$source_dir/build}" && pwd)
 source "$source_dir/tests/e2e/common.bash" "$build_dir/run"
 start_xvfb
-start_demo
-sleep 2
-freeze
+start_frozen
 for target in balls wave scope; do
   for _ in $(seq 8); do
     read -r current _ < <(part)

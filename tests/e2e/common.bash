@@ -46,8 +46,8 @@ thaw() { kill -CONT "$demo_pid"; }
 # demo_cpu: the processor time of the demo's main thread so far, in nanoseconds, into cpu_ns.
 demo_cpu() { read -r cpu_ns _ <"/proc/$demo_pid/task/$demo_pid/schedstat" || fail "the demo ended"; }
 
-# run_frames [MICROSECONDS]: runs the frozen demo until its main thread has had that much
-# processor time (default 500: some ten frames), at most about 10 s, and freezes it again.
+# run_frames MICROSECONDS: runs the frozen demo until its main thread has had that much
+# processor time (a frame takes some 40), at most about 10 s, and freezes it again.
 # A fixed sleep may give the demo no frame at all on a loaded machine, and more frames
 # than a part has (the scope part's 251 take a few milliseconds) on an idle one. It
 # polls every millisecond, waiting on a pipe that nobody writes.
@@ -56,7 +56,7 @@ run_frames() {
   demo_cpu
   start=$cpu_ns
   thaw
-  while demo_cpu; [ $((cpu_ns - start)) -lt $((${1:-500} * 1000)) ] && [ "$polls" -lt 10000 ]; do
+  while demo_cpu; [ $((cpu_ns - start)) -lt $(($1 * 1000)) ] && [ "$polls" -lt 10000 ]; do
     read -r -t 0.001 -u "$pause_fd" _ || true
     polls=$((polls + 1))
   done
@@ -68,13 +68,30 @@ exec {pause_fd}<>"$scratch/pause"
 # press KEY: one press of KEY that the frozen demo surely sees. The demo keeps only the
 # last key event of a frame, so a press and release that reach it within one frame are
 # lost. Here the key goes down while the demo is frozen; a second client's round trip
-# makes sure the server has passed the press on; the demo runs several frames; the key
-# comes up while it is frozen again. The demo acts once on a press, however long it is held.
+# makes sure the server has passed the press on; the demo runs some fifty frames, enough
+# for a new part to show what it is (the scope part needs a few to darken the screen);
+# the key comes up while it is frozen again. The demo acts once on a press, however long
+# the key is held.
 press() {
   xdotool keydown "$1"
   xdotool getmouselocation >/dev/null
-  run_frames
+  run_frames 2500
   xdotool keyup "$1"
+}
+
+# start_frozen: starts the demo (as start_demo) and freezes it once it has drawn its
+# first frames (its start-up takes a varying share of processor time) and run some
+# thousand more, so that its colour bars have filled in from black.
+start_frozen() {
+  local shown
+  start_demo "$@"
+  freeze
+  for _ in $(seq 50); do
+    run_frames 20000
+    read -r shown _ < <(part)
+    [ "$shown" != black ] && break
+  done
+  run_frames 40000
 }
 
 # part: the part on screen, as the probe names it ("balls", "wave", "scope", "black"),

@@ -18,9 +18,7 @@ goto_part() {
   fail "could not reach the $1 part"
 }
 
-start_demo
-sleep 1
-freeze
+start_frozen
 
 # Space: each press must bring the next part. A part may also end by itself in the
 # few frames the demo runs, so a mismatch is tried again a few times.
@@ -56,9 +54,7 @@ xdotool keyup q
 
 # q ends the demo during each part.
 for target in balls wave scope; do
-  start_demo
-  sleep 0.5
-  freeze
+  start_frozen
   goto_part "$target"
   xdotool keydown q
   thaw

@@ -1,6 +1,6 @@
 // Tells from a screenshot (binary PPM on standard input) which part of the demo it
 // shows: "balls" (vertical bars: columns change, rows do not), "wave" (horizontal
-// bars), "scope" (a darkening screen), or "black". With -v it also prints the measures.
+// bars), "scope" (a darkening screen, mostly near black), or "black". With -v it also prints the measures.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,12 +45,13 @@ int main(int argc, char **argv) {
     }
     auto at = [&](int x, int y) { return &pixels[(static_cast<size_t>(y) * width + x) * 3]; };
     double brightness = 0, downChanges = 0, rightChanges = 0;
-    long columnsUniform = 0;
+    long columnsUniform = 0, darkPixels = 0;
     for (int x = 0; x < width; x++) {
         bool uniform = true;
         for (int y = 0; y < height; y++) {
             const unsigned char *p = at(x, y);
             brightness += p[0] + p[1] + p[2];
+            darkPixels += p[0] + p[1] + p[2] < 24;
             if (y + 1 < height) {
                 const int change = channelDistance(p, at(x, y + 1));
                 downChanges += change;
@@ -61,15 +62,18 @@ int main(int argc, char **argv) {
         columnsUniform += uniform;
     }
     brightness /= 3.0 * width * height;
-    // The ball part's bars stand upright; the wave part's lie flat, and the scope part
-    // darkens what the wave part left by 8 steps a frame.
+    const double darkShare = double(darkPixels) / (double(width) * height);
+    // The ball part's bars stand upright; the wave part's lie flat over the whole screen,
+    // and the scope part darkens what the wave part left by 8 steps a frame: after a few
+    // frames most of it is near black, around the logo and the trace (the brightness of
+    // the two is too close to tell them apart: the wave's bars can be dim).
     const char *part = brightness < 1                  ? "black"
                        : downChanges < rightChanges    ? "balls"
-                       : brightness < 60               ? "scope"
+                       : darkShare > 0.5               ? "scope"
                                                        : "wave";
     if (verbose)
-        std::fprintf(stderr, "brightness %.1f down %.0f right %.0f uniform columns %ld\n", brightness, downChanges,
-                     rightChanges, columnsUniform);
+        std::fprintf(stderr, "brightness %.1f down %.0f right %.0f uniform columns %ld dark share %.3f\n",
+                     brightness, downChanges, rightChanges, columnsUniform, darkShare);
     std::printf("%s %ld\n", part, columnsUniform);
     return 0;
 }
