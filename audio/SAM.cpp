@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "audio/SMP.h"
+#include "base/shared.h"
 
 namespace {
 
@@ -51,7 +52,8 @@ private:
     bool ended_ = false;
 };
 
-bool isDigit(int c) { return c >= '0' && c <= '9'; }
+using zorp::isDigit;
+using zorp::putBytes;
 
 char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -393,10 +395,6 @@ constexpr Reader fallbackReaders[] = {readWAV, readSAM, readRaw};
 bool isBinaryFormat(char format) { return format == 'b' || format == 'B'; }
 bool isTextFormat(char format) { return format == 'a' || format == 'A'; }
 
-void putBytes(FILE *file, uint32_t value, int count) {
-    for (int i = count - 1; i >= 0; i--) std::fputc(static_cast<int>((value >> (8 * i)) & 0xFF), file);
-}
-
 // Smallest and largest value; 0 and 0 for an empty sample.
 void valueRange(SMP *smp, int32_t &lowest, int32_t &highest) {
     lowest = smp->size > 0 ? SMPMin(smp) : 0;
@@ -559,7 +557,7 @@ bool SAMWritePlain(SAM *s) {
     if (!beginWriting(s)) return false;
     FILE *file = s->file;
     std::fprintf(file, "%d\n", depth);
-    for (int32_t i = 0; i < s->smp->size; i++) putBytes(file, static_cast<uint32_t>(s->smp->data[i]), depth / 8);
+    for (int32_t i = 0; i < s->smp->size; i++) putBytes(file, static_cast<uint32_t>(s->smp->data[i]), depth / 8, true);
     return finishWriting(s);
 }
 
@@ -572,7 +570,7 @@ bool SAMWriteBinary(SAM *s) {
     FILE *file = s->file;
     const int depth = depthFor(s->smp, 4);
     std::fprintf(file, "SAM\nbinary\n%li\n%d\n", static_cast<long>(s->smp->size), depth);
-    for (int32_t i = 0; i < s->smp->size; i++) putBytes(file, static_cast<uint32_t>(s->smp->data[i]), depth / 8);
+    for (int32_t i = 0; i < s->smp->size; i++) putBytes(file, static_cast<uint32_t>(s->smp->data[i]), depth / 8, true);
     return finishWriting(s);
 }
 

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/shared.h"
+
 namespace {
 
 constexpr int32_t slotBytes = sizeof(int32_t);
@@ -55,7 +57,7 @@ size_t digitCount(int64_t value) {
     return digits;
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+using zorp::isDigit;
 
 // A zero-filled block of n values, or null.
 int32_t *newBlock(int32_t n) { return static_cast<int32_t *>(std::calloc(static_cast<size_t>(n), slotBytes)); }
@@ -74,13 +76,7 @@ bool rotate(SMP *s, int64_t shift) {
     return true;
 }
 
-// Writes the low `bytes` bytes of a value, most significant first when asked.
-void putBytes(FILE *file, uint32_t value, int bytes, bool mostSignificantFirst) {
-    for (int i = 0; i < bytes; i++) {
-        const int shift = 8 * (mostSignificantFirst ? bytes - 1 - i : i);
-        std::fputc(static_cast<int>((value >> shift) & 0xFF), file);
-    }
-}
+using zorp::putBytes;
 
 }  // namespace
 

@@ -212,7 +212,7 @@ int need(Source &src, bool text) {
     return c;
 }
 
-bool isDigit(int c) { return c >= '0' && c <= '9'; }
+using zorp::isDigit;
 
 // Accumulates the decimal digits at the current position (none gives 0), stopping
 // at the first non-digit or the end of the input. The value saturates at 2^32 - 1,
@@ -640,14 +640,7 @@ constexpr size_t kBlock = 16;  // pixels per block of the vectorised loops
 // Whole-image loops run faster on the wider vector registers of processors that have
 // them: such a function is built twice and the loader picks the build that fits. Not
 // under the thread sanitizer, which is not running yet when the loader picks.
-#if defined(__SANITIZE_THREAD__)
-#define THREAD_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define THREAD_SANITIZER 1
-#endif
-#endif
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(THREAD_SANITIZER)
+#if defined(__x86_64__) && defined(__GNUC__) && !ZORP_THREAD_SANITIZER
 #define WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
 #else
 #define WIDE_VECTORS

@@ -28,10 +28,6 @@ uint32_t *allocColours(int n) {
 // its size.
 bool hasColours(const RASTER *r) { return r && r->colours && r->size > 0; }
 
-bool usableImage(const IMG *img) {
-    return img && img->pixels && img->width >= 0 && img->height >= 0;
-}
-
 // Index of the colour painted at row or column 0: position brought into 0..size-1,
 // so that a position left outside the list by its owner still reads inside it.
 int startIndex(const RASTER *r) {
@@ -219,12 +215,16 @@ bool RASTERSaveWith(RASTER *r, const char *path, void (*error)()) {
     return true;
 }
 
+bool RASTERCanPaint(const RASTER *r, const IMG *img) {
+    return hasColours(r) && img && img->pixels && img->width >= 0 && img->height >= 0;
+}
+
 RASTER *RASTERLoad(const char *path) { return RASTERLoadWith(path, RASTERError); }
 
 bool RASTERSave(RASTER *r, const char *path) { return RASTERSaveWith(r, path, RASTERError); }
 
 void RASTERDrawRows(RASTER *r, IMG *img) {
-    if (!hasColours(r) || !usableImage(img)) return RASTERError();
+    if (!RASTERCanPaint(r, img)) return RASTERError();
     int index = startIndex(r);
     for (int k = 0; k < img->height; k++) {
         IMGFillRow(img, k, r->colours[index]);
@@ -233,7 +233,7 @@ void RASTERDrawRows(RASTER *r, IMG *img) {
 }
 
 void RASTERBlendRows(RASTER *r, IMG *img, int alpha) {
-    if (!hasColours(r) || !usableImage(img)) return RASTERError();
+    if (!RASTERCanPaint(r, img)) return RASTERError();
     int index = startIndex(r);
     for (int k = 0; k < img->height; k++) {
         IMGBlendRow(img, k, r->colours[index], alpha);
@@ -242,7 +242,7 @@ void RASTERBlendRows(RASTER *r, IMG *img, int alpha) {
 }
 
 void RASTERDrawColumns(RASTER *r, IMG *img) {
-    if (!hasColours(r) || !usableImage(img)) return RASTERError();
+    if (!RASTERCanPaint(r, img)) return RASTERError();
     if (img->height == 0) return;
     // Row 0 takes the colours one by one; every other row is a copy of it.
     const size_t width = size_t(img->width);
@@ -259,7 +259,7 @@ void RASTERDrawColumns(RASTER *r, IMG *img) {
 }
 
 void RASTERBlendColumns(RASTER *r, IMG *img, int alpha) {
-    if (!hasColours(r) || !usableImage(img)) return RASTERError();
+    if (!RASTERCanPaint(r, img)) return RASTERError();
     int index = startIndex(r);
     for (int k = 0; k < img->width; k++) {
         IMGBlendColumn(img, k, r->colours[index], alpha);
@@ -268,7 +268,7 @@ void RASTERBlendColumns(RASTER *r, IMG *img, int alpha) {
 }
 
 void RASTERToIMG(RASTER *r, IMG *img) {
-    if (!hasColours(r) || !usableImage(img)) return RASTERError();
+    if (!RASTERCanPaint(r, img)) return RASTERError();
     const size_t width = size_t(img->width);
     const size_t n = std::min(size_t(r->size), width);
     uint32_t *row = img->pixels;

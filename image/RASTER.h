@@ -31,6 +31,9 @@ void RASTERStep(RASTER *r);                       // position + 1, wrapping to 0
 void RASTERBlur(RASTER *r, int radius);           // smooths the colours
 void RASTERError();                               // prints "RASTER error\n"
 
-// Load and save with the error hook of the raster family that calls them.
+// Shared by the two raster families: load and save with the error hook of the family
+// that calls them, and the check before painting (colours to paint, for the painting
+// divides by their count, and an image with a buffer and no negative size).
 RASTER *RASTERLoadWith(const char *path, void (*error)());
 bool RASTERSaveWith(RASTER *r, const char *path, void (*error)());
+bool RASTERCanPaint(const RASTER *r, const IMG *img);

@@ -12,12 +12,6 @@ namespace {
 [[maybe_unused]] constexpr char RASTERV_NAME[] = "RASTERV";
 [[maybe_unused]] constexpr char RASTERV_VERSION[] = "20081114";
 
-bool hasColours(const RASTER *r) { return r && r->colours && r->size > 0; }
-
-bool usableImage(const IMG *img) {
-    return img && img->pixels && img->width >= 0 && img->height >= 0;
-}
-
 }  // namespace
 
 void RASTERVError() { std::fputs("RASTERV error\n", stdout); }
@@ -31,12 +25,12 @@ RASTER *RASTERVLoad(const char *path) { return RASTERLoadWith(path, RASTERVError
 bool RASTERVSave(RASTER *r, const char *path) { return RASTERSaveWith(r, path, RASTERVError); }
 
 void RASTERVToIMG(RASTER *r, IMG *img) {
-    if (!hasColours(r) || !usableImage(img)) return RASTERVError();
+    if (!RASTERCanPaint(r, img)) return RASTERVError();
     RASTERToIMG(r, img);  // the same copy; its checks pass after ours
 }
 
 void RASTERVDraw(RASTER *r, IMG *img, int alpha) {
-    if (!hasColours(r) || !usableImage(img)) return RASTERVError();
+    if (!RASTERCanPaint(r, img)) return RASTERVError();
     int index = r->position % r->size;
     if (index < 0) index += r->size;
     for (int k = 0; k < img->height; k++) {

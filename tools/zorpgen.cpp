@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "base/shared.h"
+
 namespace {
 
 [[noreturn]] void Fail(const std::string &message) {
@@ -1157,28 +1159,24 @@ std::vector<int16_t> MakeSample(const SampleRecipe &recipe) {
     return sample;
 }
 
-void PutLittle(std::vector<uint8_t> &bytes, uint32_t value, int count) {
-    for (int i = 0; i < count; i++) bytes.push_back(uint8_t(value >> (8 * i)));
-}
-
 std::vector<uint8_t> WavBytes(const std::vector<int16_t> &sample) {
     const uint32_t dataBytes = uint32_t(sample.size() * 2);
     std::vector<uint8_t> bytes;
     auto tag = [&](const char *text) { bytes.insert(bytes.end(), text, text + 4); };
     tag("RIFF");
-    PutLittle(bytes, 36 + dataBytes, 4);
+    zorp::appendBytes(bytes, 36 + dataBytes, 4);
     tag("WAVE");
     tag("fmt ");
-    PutLittle(bytes, 16, 4);
-    PutLittle(bytes, 1, 2);          // PCM
-    PutLittle(bytes, 1, 2);          // mono
-    PutLittle(bytes, kRate, 4);
-    PutLittle(bytes, kRate * 2, 4);  // bytes per second
-    PutLittle(bytes, 2, 2);          // bytes per value
-    PutLittle(bytes, 16, 2);         // bits per value
+    zorp::appendBytes(bytes, 16, 4);
+    zorp::appendBytes(bytes, 1, 2);          // PCM
+    zorp::appendBytes(bytes, 1, 2);          // mono
+    zorp::appendBytes(bytes, kRate, 4);
+    zorp::appendBytes(bytes, kRate * 2, 4);  // bytes per second
+    zorp::appendBytes(bytes, 2, 2);          // bytes per value
+    zorp::appendBytes(bytes, 16, 2);         // bits per value
     tag("data");
-    PutLittle(bytes, dataBytes, 4);
-    for (int16_t value : sample) PutLittle(bytes, uint16_t(value), 2);
+    zorp::appendBytes(bytes, dataBytes, 4);
+    for (int16_t value : sample) zorp::appendBytes(bytes, uint16_t(value), 2);
     return bytes;
 }
 

@@ -12,6 +12,7 @@
 
 #include "audio/SAM.h"
 #include "audio/SMP.h"
+#include "base/shared.h"
 
 #include "tests/support/alloc_hooks.h"
 
@@ -21,12 +22,16 @@ namespace {
 
 constexpr int valueCount = 100;  // the sample grows from 32 to 64 to 128 slots
 
-std::string bigEndian16(int value) { return {char(value >> 8 & 0xFF), char(value & 0xFF)}; }
+std::string bigEndian16(int value) {
+    std::string bytes;
+    zorp::appendBytes(bytes, uint32_t(value), 2, true);
+    return bytes;
+}
 
-std::string littleEndian(uint32_t value, int bytes) {
-    std::string s;
-    for (int k = 0; k < bytes; k++) s += char(value >> (8 * k) & 0xFF);
-    return s;
+std::string littleEndian(uint32_t value, int count) {
+    std::string bytes;
+    zorp::appendBytes(bytes, value, count);
+    return bytes;
 }
 
 struct Format {

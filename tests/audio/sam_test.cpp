@@ -14,6 +14,7 @@
 
 #include "audio/SAM.h"
 #include "audio/SMP.h"
+#include "base/shared.h"
 #include "tests/audio/smp_fixtures.h"
 
 using namespace smptest;
@@ -27,33 +28,31 @@ Bytes operator+(Bytes a, const Bytes &b) {
     return a;
 }
 
-void putLittle(Bytes &out, uint32_t value, int count) {
-    for (int i = 0; i < count; i++) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
+using zorp::appendBytes;
 
 // A chunk: its four-letter tag, its size and its body.
 Bytes chunk(const char *tag, const Bytes &body) {
     Bytes out = bytesOf(tag);
-    putLittle(out, static_cast<uint32_t>(body.size()), 4);
+    appendBytes(out, static_cast<uint32_t>(body.size()), 4);
     return out + body;
 }
 
 // A RIFF file of the given form ("WAVE" unless told) and chunks, in their order.
 Bytes riffWave(const Bytes &chunks, const char *form = "WAVE") {
     Bytes out = bytesOf("RIFF");
-    putLittle(out, static_cast<uint32_t>(4 + chunks.size()), 4);
+    appendBytes(out, static_cast<uint32_t>(4 + chunks.size()), 4);
     return out + bytesOf(form) + chunks;
 }
 
 // The body of a "fmt " chunk: 16 bytes, and `extra` after them when given.
 Bytes formatBody(int audioFormat, int chans, int bits, const Bytes &extra = {}) {
     Bytes out;
-    putLittle(out, audioFormat, 2);
-    putLittle(out, chans, 2);
-    putLittle(out, 44100, 4);
-    putLittle(out, 44100 * chans * bits / 8, 4);
-    putLittle(out, chans * bits / 8, 2);
-    putLittle(out, bits, 2);
+    appendBytes(out, audioFormat, 2);
+    appendBytes(out, chans, 2);
+    appendBytes(out, 44100, 4);
+    appendBytes(out, 44100 * chans * bits / 8, 4);
+    appendBytes(out, chans * bits / 8, 2);
+    appendBytes(out, bits, 2);
     return out + extra;
 }
 
@@ -61,7 +60,7 @@ Bytes formatBody(int audioFormat, int chans, int bits, const Bytes &extra = {}) 
 // may lie.
 Bytes wave(int chans, int bits, const Bytes &data, int64_t dataSizeField = -1, int audioFormat = 1) {
     Bytes dataChunk = bytesOf("data");
-    putLittle(dataChunk, static_cast<uint32_t>(dataSizeField == -1 ? static_cast<int64_t>(data.size()) : dataSizeField), 4);
+    appendBytes(dataChunk, static_cast<uint32_t>(dataSizeField == -1 ? static_cast<int64_t>(data.size()) : dataSizeField), 4);
     return riffWave(chunk("fmt ", formatBody(audioFormat, chans, bits)) + dataChunk + data);
 }
 
@@ -231,7 +230,7 @@ TEST_F(SamFiles, WaveSixteenBitMonoGivesSignedValues) {
     Values expected;
     for (int i = 0; i < 500; i++) {
         const int32_t value = (i * 131) % 65536 - 32768;
-        putLittle(data, static_cast<uint32_t>(value), 2);
+        appendBytes(data, static_cast<uint32_t>(value), 2);
         expected.push_back(value);
     }
     SAM *s = record(write("mono.wav", wave(1, 16, data)));
@@ -313,10 +312,10 @@ TEST_F(SamFiles, WaveRefusalsSayWhy) {
     const Bytes data = chunk("data", {1, 0, 2, 0});
     const Bytes list = chunk("LIST", bytesOf("INFO") + chunk("ISFT", bytesOf("zorp")));
     Bytes extensibleTail;
-    putLittle(extensibleTail, 22, 2);      // size of the extension
-    putLittle(extensibleTail, 16, 2);      // valid bits
-    putLittle(extensibleTail, 4, 4);       // channel mask
-    putLittle(extensibleTail, 1, 2);       // sub-format: PCM, then the rest of its GUID
+    appendBytes(extensibleTail, 22, 2);      // size of the extension
+    appendBytes(extensibleTail, 16, 2);      // valid bits
+    appendBytes(extensibleTail, 4, 4);       // channel mask
+    appendBytes(extensibleTail, 1, 2);       // sub-format: PCM, then the rest of its GUID
     extensibleTail = extensibleTail + Bytes{0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
     const Bytes good = wave(1, 16, {1, 0, 2, 0});
     struct Case {
@@ -360,7 +359,7 @@ TEST_F(SamFiles, WaveRefusalsSayWhy) {
 // values present are kept.
 TEST_F(SamFiles, WaveCutShortAnywhere) {
     Bytes data;
-    for (int i = 0; i < 10; i++) putLittle(data, static_cast<uint32_t>(i * 1000 - 3000), 2);
+    for (int i = 0; i < 10; i++) appendBytes(data, static_cast<uint32_t>(i * 1000 - 3000), 2);
     const Bytes whole = wave(1, 16, data);
     for (size_t length = 0; length <= whole.size(); length++) {
         std::string storage;

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "base/shared.h"
+
 namespace {
 
 bool readNumber(FILE *in, int &value) {
@@ -15,9 +17,9 @@ bool readNumber(FILE *in, int &value) {
             while (c != '\n' && c != EOF) c = std::fgetc(in);
         c = std::fgetc(in);
     }
-    if (c < '0' || c > '9') return false;
+    if (!zorp::isDigit(c)) return false;
     value = 0;
-    while (c >= '0' && c <= '9') {
+    while (zorp::isDigit(c)) {
         value = value * 10 + (c - '0');
         c = std::fgetc(in);
     }

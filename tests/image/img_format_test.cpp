@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/shared.h"
 #include "image/IMG.h"
 #include "tests/image/img_fixtures.h"
 
@@ -215,7 +216,7 @@ TEST(ImgLoadDeath, OverflowingSizesEndBeforeAllocating) {
 // Under AddressSanitizer the allocator maps and poisons a shadow of 1/8 of every
 // allocation (about 1 GiB for the 8.5 GB reservations below), so the bound that still
 // tells a committed buffer apart is higher there.
-#if defined(__SANITIZE_ADDRESS__)
+#if ZORP_ADDRESS_SANITIZER
 const long kResidentBoundKiB = 3L * 1024 * 1024;
 #else
 const long kResidentBoundKiB = 512L * 1024;

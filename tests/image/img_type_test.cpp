@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "base/shared.h"
 #include "image/IMG.h"
 #include "tests/image/img_fixtures.h"
 
@@ -220,7 +221,7 @@ TEST(ImgTypeDeath, ResizeRefusesNegativeAndOverflowingSizes) {
 
 // Allocation failure, provoked in the child by a 1 GiB address-space limit. Not under
 // AddressSanitizer, which reserves far more address space for its shadow.
-#if !defined(__SANITIZE_ADDRESS__)
+#if !ZORP_ADDRESS_SANITIZER
 void limitAddressSpace() {
     rlimit limit{1L << 30, 1L << 30};
     setrlimit(RLIMIT_AS, &limit);

@@ -13,18 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "base/shared.h"
 #include "image/IMG.h"
 #include "tests/raster/raster_fixtures.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ZORP_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZORP_ASAN 1
-#endif
-#endif
-
-#ifdef ZORP_ASAN
+#if ZORP_ADDRESS_SANITIZER
 // Under AddressSanitizer an allocation beyond 1 GiB fails the ordinary way.
 extern "C" const char *__asan_default_options() {
     return "allocator_may_return_null=1:max_allocation_size_mb=1024";
@@ -447,7 +440,7 @@ TEST(RasterTest, StaticRecordWorksWithEveryOperationButFreeAndResize) {
 // Runs in a child process whose large allocations fail: the address space is capped
 // (AddressSanitizer caps single allocations instead, above).
 void failLargeAllocations() {
-#ifndef ZORP_ASAN
+#if !ZORP_ADDRESS_SANITIZER
     const rlim_t limit = rlim_t(1) << 30;
     rlimit cap{limit, limit};
     setrlimit(RLIMIT_AS, &cap);

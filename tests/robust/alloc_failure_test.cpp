@@ -19,19 +19,12 @@
 #include "audio/SAM.h"
 #include "audio/SMP.h"
 #include "base/ARR.h"
+#include "base/shared.h"
 #include "image/IMG.h"
 #include "image/RASTER.h"
 #include "text/CURSOR.h"
 #include "text/FONT.h"
 #include "text/SCROLL.h"
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define ZORP_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-#define ZORP_SANITIZED 1
-#endif
-#endif
 
 namespace {
 
@@ -59,7 +52,7 @@ bool disarm() {
 
 }  // namespace
 
-#ifndef ZORP_SANITIZED
+#if !ZORP_SANITIZED
 extern "C" {
 void *__libc_malloc(size_t size);
 void *__libc_calloc(size_t count, size_t size);
@@ -97,7 +90,7 @@ void free(void *block) {
 
 namespace {
 
-#ifdef ZORP_SANITIZED
+#if ZORP_SANITIZED
 #define SKIP_IN_SANITIZER_BUILD() GTEST_SKIP() << "a sanitizer build has its own allocator"
 #else
 #define SKIP_IN_SANITIZER_BUILD() (void)0

@@ -8,16 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define ZORP_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define ZORP_SANITIZED 1
-#endif
-#endif
-#ifndef ZORP_SANITIZED
-#define ZORP_SANITIZED 0
-#endif
+#include "base/shared.h"
 
 namespace alloctest {
 

@@ -8,13 +8,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/shared.h"
+
 namespace zorptest {
 
 namespace {
-
-void putLittle(std::string &bytes, uint32_t value, int count) {
-    for (int i = 0; i < count; i++) bytes.push_back(char((value >> (8 * i)) & 0xFF));
-}
 
 uint8_t channel(uint32_t word, int shift) { return uint8_t((word >> shift) & 0xFF); }
 
@@ -65,18 +63,18 @@ std::string PnmBytes(const Picture &picture, Pnm type) {
 std::string WavBytes(const std::vector<int16_t> &values) {
     const uint32_t dataBytes = uint32_t(values.size() * 2);
     std::string bytes = "RIFF";
-    putLittle(bytes, 36 + dataBytes, 4);
+    zorp::appendBytes(bytes, 36 + dataBytes, 4);
     bytes += "WAVEfmt ";
-    putLittle(bytes, 16, 4);
-    putLittle(bytes, 1, 2);          // PCM
-    putLittle(bytes, 1, 2);          // one channel
-    putLittle(bytes, 44100, 4);      // rate
-    putLittle(bytes, 44100 * 2, 4);  // bytes per second
-    putLittle(bytes, 2, 2);          // block align
-    putLittle(bytes, 16, 2);         // bits
+    zorp::appendBytes(bytes, 16, 4);
+    zorp::appendBytes(bytes, 1, 2);          // PCM
+    zorp::appendBytes(bytes, 1, 2);          // one channel
+    zorp::appendBytes(bytes, 44100, 4);      // rate
+    zorp::appendBytes(bytes, 44100 * 2, 4);  // bytes per second
+    zorp::appendBytes(bytes, 2, 2);          // block align
+    zorp::appendBytes(bytes, 16, 2);         // bits
     bytes += "data";
-    putLittle(bytes, dataBytes, 4);
-    for (int16_t value : values) putLittle(bytes, uint16_t(value), 2);
+    zorp::appendBytes(bytes, dataBytes, 4);
+    for (int16_t value : values) zorp::appendBytes(bytes, uint16_t(value), 2);
     return bytes;
 }
 
