@@ -50,8 +50,6 @@ SDLSND *SDLSNDNew() {
     snd->bits = outputBits;
     snd->sign = 's';
     snd->order = 'l';
-    snd->mute = 0;
-    snd->pos = 0;
     snd->queue = ARRNew();
     SDL_AudioSpec *wanted = static_cast<SDL_AudioSpec *>(std::calloc(1, sizeof(SDL_AudioSpec)));
     if (!snd->queue || !wanted) {

@@ -85,8 +85,6 @@ void SMPError() {}
 SMP *SMPNew() {
     SMP *s = static_cast<SMP *>(std::calloc(1, sizeof(SMP)));
     if (!s) return nullptr;
-    s->size = 0;
-    s->capacity = 0;
     SMPSetCapacity(s, defaultCapacity);
     return s;
 }
@@ -290,8 +288,7 @@ void SMPCopyRange(SMP *src, SMP *dst, int32_t count, int32_t from, int32_t to) {
     if (!hasValues(src) || !hasValues(dst) || from < 0 || to < 0) return SMPError();
     if (int64_t{from} + count > src->size || int64_t{to} + count > dst->size) return SMPError();
     if (count <= 0) return;
-    // memmove copies as if through a buffer, which is what copying from the top down
-    // gives for an overlapping move to a higher index, and from the bottom up otherwise.
+    // src may be dst, with the ranges overlapping.
     std::memmove(dst->data + to, src->data + from, static_cast<size_t>(count) * slotBytes);
 }
 

@@ -34,7 +34,6 @@ ARR *ARRNew() {
         return nullptr;
     }
     a->capacity = initialCapacity;
-    a->size = 0;
     return a;
 }
 

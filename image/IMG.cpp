@@ -456,9 +456,8 @@ char *IMGToASCII(IMG *img) {
     check(img);
     const size_t n = count(img);
     if (n == 0) {
-        char *text = static_cast<char *>(std::calloc(6, 1));
+        char *text = strdup("IMG{}");
         if (!text) IMGError();
-        std::memcpy(text, "IMG{}", 5);
         return text;
     }
     char header[64];

@@ -5,7 +5,6 @@
 
 #include <SDL.h>
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "platform/SDLDPY.h"
@@ -16,22 +15,12 @@ namespace {
 [[maybe_unused]] constexpr char kVersion[] = "20030728";
 constexpr size_t kKeyBufferSize = 8;
 
-// Entry, exit and error traces, compiled in but switched off.
-constexpr bool kTrace = false;
-void Trace(const char *message) {
-    if (kTrace) std::fputs(message, stderr);
-}
-
 SDLKBD *keyboard = nullptr;  // the one keyboard, once made
 
 }  // namespace
 
 SDLKBD *SDLKBDNew() {
-    Trace("_SDLKBDNew\n");
-    if (SDLDPYSlot == nullptr) {
-        Trace("ERR no display\n");
-        return nullptr;
-    }
+    if (SDLDPYSlot == nullptr) return nullptr;
     if (keyboard != nullptr) return keyboard;
     auto *k = static_cast<SDLKBD *>(std::calloc(1, sizeof(SDLKBD)));
     if (k == nullptr) return nullptr;
@@ -41,23 +30,17 @@ SDLKBD *SDLKBDNew() {
         return nullptr;
     }
     keyboard = k;
-    Trace("SDLKBDNew_\n");
     return keyboard;
 }
 
 void SDLKBDFree(SDLKBD **k) {
-    Trace("_SDLKBDFree\n");
     // Only the keyboard made here is released, and only once: a second variable that
     // still holds the released record finds it gone and releases nothing.
-    if (k == nullptr || *k == nullptr || *k != keyboard) {
-        Trace("ERR void SDLKBD* 'k'\n");
-        return;
-    }
+    if (k == nullptr || *k == nullptr || *k != keyboard) return;
     std::free(keyboard->key);
     std::free(keyboard);
     keyboard = nullptr;
     *k = nullptr;
-    Trace("SDLKBDFree_\n");
 }
 
 SDLKBD *SDLKBDCopy(SDLKBD *) { return nullptr; }
@@ -69,11 +52,7 @@ const char *SDLKBDToASCII(SDLKBD *k) { return k != nullptr ? "" : nullptr; }
 SDLKBD *SDLKBDFromASCII(const char *) { return nullptr; }
 
 void SDLKBDGetKey(SDLKBD *k) {
-    Trace("_SDLKBDGetKey\n");
-    if (k == nullptr || k->key == nullptr) {
-        Trace("ERR void SDLKBD* 'k'\n");
-        return;
-    }
+    if (k == nullptr || k->key == nullptr) return;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_KEYDOWN) {
@@ -82,5 +61,4 @@ void SDLKBDGetKey(SDLKBD *k) {
             k->key[0] = 0;
         }
     }
-    Trace("SDLKBDGetKey_\n");
 }

@@ -42,10 +42,8 @@ void CURSORSet(CURSOR *c, int spare, int length, int step) {
     c->pos = 0;
 }
 
-// pos + step, brought back into 0..length-1 by taking length away while it is too
-// large and adding it while it is negative. Both loops end on the one value of
-// 0..length-1 that differs from the sum by a multiple of length, which is the
-// remainder below; the sum is taken in 64 bits so that it cannot overflow.
+// pos + step wrapped into 0..length-1; the sum is taken in 64 bits so that it cannot
+// overflow.
 void CURSORNext(CURSOR *c) {
     if (!usable(c)) return CURSORError();
     long long pos = ((long long)c->pos + c->step) % c->length;

@@ -15,8 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                                        "input.SaM", "input.txt", "input",     "input.wave"};
     const std::string path = fuzz::writeScratchFile(endings[data[0] & 7], data + 1, size - 1);
     SAM *record = SAMNew();
-    record->name = static_cast<char *>(std::calloc(path.size() + 1, 1));
-    std::memcpy(record->name, path.c_str(), path.size());
+    record->name = strdup(path.c_str());
     if (SAMRead(record)) {
         fuzz::expect(record->refusal == nullptr, "a read that succeeded gives no reason");
         fuzz::expect(record->file == nullptr, "the file is closed after a read");
