@@ -9,8 +9,8 @@
 
 namespace {
 
-[[maybe_unused]] constexpr char RASTERV_NAME[] = "RASTERV";
-[[maybe_unused]] constexpr char RASTERV_VERSION[] = "20081114";
+[[maybe_unused]] constexpr char moduleName[] = "RASTERV";
+[[maybe_unused]] constexpr char moduleVersion[] = "20081114";
 
 }  // namespace
 

@@ -11,9 +11,9 @@
 
 namespace {
 
-[[maybe_unused]] constexpr char kName[] = "SDLKBD";
-[[maybe_unused]] constexpr char kVersion[] = "20030728";
-constexpr size_t kKeyBufferSize = 8;
+[[maybe_unused]] constexpr char moduleName[] = "SDLKBD";
+[[maybe_unused]] constexpr char moduleVersion[] = "20030728";
+constexpr size_t keyBufferSize = 8;
 
 SDLKBD *keyboard = nullptr;  // the one keyboard, once made
 
@@ -24,7 +24,7 @@ SDLKBD *SDLKBDNew() {
     if (keyboard != nullptr) return keyboard;
     auto *k = static_cast<SDLKBD *>(std::calloc(1, sizeof(SDLKBD)));
     if (k == nullptr) return nullptr;
-    k->key = static_cast<char *>(std::calloc(kKeyBufferSize, 1));
+    k->key = static_cast<char *>(std::calloc(keyBufferSize, 1));
     if (k->key == nullptr) {
         std::free(k);
         return nullptr;

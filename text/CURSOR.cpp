@@ -6,8 +6,8 @@
 
 namespace {
 
-[[maybe_unused]] constexpr char CURSOR_NAME[] = "CURSOR";
-[[maybe_unused]] constexpr char CURSOR_VERSION[] = "20080827";
+[[maybe_unused]] constexpr char moduleName[] = "CURSOR";
+[[maybe_unused]] constexpr char moduleVersion[] = "20080827";
 
 // A cursor that can wrap: a length of 0 or less has no position to wrap into.
 bool usable(const CURSOR *c) { return c && c->length > 0; }

@@ -10,10 +10,10 @@
 
 namespace {
 
-[[maybe_unused]] constexpr char FONT_NAME[] = "FONT";
-[[maybe_unused]] constexpr char FONT_VERSION[] = "20081113";
+[[maybe_unused]] constexpr char moduleName[] = "FONT";
+[[maybe_unused]] constexpr char moduleVersion[] = "20081113";
 
-constexpr char HEX_DIGITS[] = "0123456789ABCDEF";
+constexpr char hexDigits[] = "0123456789ABCDEF";
 
 // Draws code c at a position that may lie outside int's range after a long run of
 // advances: such a cell is off any image, and is skipped.
@@ -60,8 +60,8 @@ void FONTDrawChar(FONT *f, int c, int x, int y, IMG *dest) {
 
 void FONTDrawHex8(FONT *f, uint8_t value, int x, int y, IMG *dest) {
     const long long width = f ? f->width : 0;
-    drawAt(f, HEX_DIGITS[value >> 4], x, y, dest);
-    drawAt(f, HEX_DIGITS[value & 0xF], x + width, y, dest);
+    drawAt(f, hexDigits[value >> 4], x, y, dest);
+    drawAt(f, hexDigits[value & 0xF], x + width, y, dest);
 }
 
 void FONTDrawHex16(FONT *f, uint16_t value, int x, int y, IMG *dest) {

@@ -13,10 +13,10 @@
 
 namespace {
 
-[[maybe_unused]] constexpr char SCROLL_NAME[] = "SCROLL";
-[[maybe_unused]] constexpr char SCROLL_VERSION[] = "20080827";
+[[maybe_unused]] constexpr char moduleName[] = "SCROLL";
+[[maybe_unused]] constexpr char moduleVersion[] = "20080827";
 
-constexpr char DEFAULT_TEXT[] = "A scroll's default text. ";
+constexpr char defaultText[] = "A scroll's default text. ";
 
 // Characters before the text's NUL, or -1 for a text too long to index with an int.
 int SCROLLStrLen(const char *text) {
@@ -55,8 +55,8 @@ SCROLL *SCROLLNew() {
         SCROLLError();
         return nullptr;
     }
-    s->text = DEFAULT_TEXT;
-    s->cursor = newTextCursor(SCROLLStrLen(DEFAULT_TEXT));
+    s->text = defaultText;
+    s->cursor = newTextCursor(SCROLLStrLen(defaultText));
     s->defaultFont = FONTNew();
     if (!s->cursor || !s->defaultFont) {
         CURSORFree(&s->cursor);

@@ -23,20 +23,20 @@ namespace {
 
 // ------------------------------------------------------------------ integer maths
 
-constexpr int64_t kOne = 1 << 16;  // Q16: the unit of every gain, envelope and signal
+constexpr int64_t unity = 1 << 16;  // Q16: the unit of every gain, envelope and signal
 
 // sin over one period of 2^32 phase units, in Q16, interpolated from a 4096-entry table
 // that an integer Taylor series fills, so no floating point decides a single bit.
 class SineTable {
 public:
-    static constexpr int kPeriod = 4096;
+    static constexpr int tablePeriod = 4096;
 
     SineTable() {
-        constexpr int kQuarter = kPeriod / 4;
-        constexpr int64_t kHalfPiQ30 = 1686629713;  // pi / 2 * 2^30
-        std::array<int64_t, kQuarter + 1> quarter{};
-        for (int k = 0; k <= kQuarter; k++) {
-            const int64_t x = kHalfPiQ30 * k / kQuarter;
+        constexpr int quarterPeriod = tablePeriod / 4;
+        constexpr int64_t halfPiQ30 = 1686629713;  // pi / 2 * 2^30
+        std::array<int64_t, quarterPeriod + 1> quarter{};
+        for (int k = 0; k <= quarterPeriod; k++) {
+            const int64_t x = halfPiQ30 * k / quarterPeriod;
             const int64_t xSquared = (x * x) >> 30;
             int64_t term = x;
             int64_t sum = x;
@@ -46,12 +46,12 @@ public:
             }
             quarter[k] = (sum + (1 << 13)) >> 14;
         }
-        for (int k = 0; k < kPeriod; k++) {
-            const int half = k % (kPeriod / 2);
-            const int64_t value = quarter[half <= kQuarter ? half : kPeriod / 2 - half];
-            table_[k] = k < kPeriod / 2 ? value : -value;
+        for (int k = 0; k < tablePeriod; k++) {
+            const int half = k % (tablePeriod / 2);
+            const int64_t value = quarter[half <= quarterPeriod ? half : tablePeriod / 2 - half];
+            table_[k] = k < tablePeriod / 2 ? value : -value;
         }
-        table_[kPeriod] = table_[0];
+        table_[tablePeriod] = table_[0];
     }
 
     int64_t operator()(uint32_t phase) const {
@@ -61,17 +61,17 @@ public:
     }
 
 private:
-    std::array<int64_t, kPeriod + 1> table_{};
+    std::array<int64_t, tablePeriod + 1> table_{};
 };
 
 const SineTable Sine;
 
-constexpr uint32_t kQuarterTurn = 1u << 30;
+constexpr uint32_t quarterTurn = 1u << 30;
 
-// The phase in -kQuarterTurn..kQuarterTurn whose sine is value (Q16, -1..1).
+// The phase in -quarterTurn..quarterTurn whose sine is value (Q16, -1..1).
 int64_t ArcSine(int64_t value) {
-    int64_t low = -int64_t(kQuarterTurn);
-    int64_t high = kQuarterTurn;
+    int64_t low = -int64_t(quarterTurn);
+    int64_t high = quarterTurn;
     while (high - low > 1) {
         const int64_t middle = (low + high) / 2;
         if (Sine(uint32_t(middle)) <= value) low = middle;
@@ -97,7 +97,7 @@ uint64_t SquareRoot(uint64_t value) {
 }
 
 int64_t PowerQ16(int64_t base, int exponent) {
-    int64_t result = kOne;
+    int64_t result = unity;
     for (; exponent > 0; exponent >>= 1) {
         if (exponent & 1) result = (result * base) >> 16;
         base = (base * base) >> 16;
@@ -169,8 +169,8 @@ std::vector<uint8_t> PpmBytes(const Picture &picture) {
 // lie about twice as far apart as their columns, keeps even strokes. Column 7 is the
 // gap between letters; row 7 is the gap between lines, used only by descenders, the
 // bar and the underscore.
-constexpr int kArtGlyphsPerBlock = 8;
-constexpr const char *kGlyphArt[] = {
+constexpr int artGlyphsPerBlock = 8;
+constexpr const char *glyphArt[] = {
     // space    !        "        #        $        %        &        '
     "........ ..##.... .##.##.. .##.##.. ...#.... ##...#.. .###.... ..##....",
     "........ ..##.... .##.##.. .##.##.. .#####.. ##..##.. ##.##... ..##....",
@@ -253,8 +253,8 @@ constexpr const char *kGlyphArt[] = {
     "........ ...###.. ..##.... .###.... ........",
     "........ ........ ..##.... ........ ........",
 };
-constexpr int kArtRows = sizeof kGlyphArt / sizeof kGlyphArt[0];
-constexpr int kArtGlyphs = 64 + 5;
+constexpr int artRows = sizeof glyphArt / sizeof glyphArt[0];
+constexpr int artGlyphs = 64 + 5;
 
 using Glyph = std::array<uint8_t, 8>;
 using GlyphSet = std::array<Glyph, 128>;
@@ -267,12 +267,12 @@ constexpr int ArtLength(const char *text) {
 
 // Every art row holds its block's glyphs, eight pixels each, one blank between them.
 constexpr bool ArtIsWellFormed() {
-    if (kArtRows != 9 * 8) return false;
-    for (int row = 0; row < kArtRows; row++) {
-        const int glyphs = row < 64 ? kArtGlyphsPerBlock : 5;
-        if (ArtLength(kGlyphArt[row]) != glyphs * 9 - 1) return false;
+    if (artRows != 9 * 8) return false;
+    for (int row = 0; row < artRows; row++) {
+        const int glyphs = row < 64 ? artGlyphsPerBlock : 5;
+        if (ArtLength(glyphArt[row]) != glyphs * 9 - 1) return false;
         for (int i = 0; i < glyphs * 9 - 1; i++) {
-            const char c = kGlyphArt[row][i];
+            const char c = glyphArt[row][i];
             const bool gap = i % 9 == 8;
             if (gap ? c != ' ' : c != '#' && c != '.') return false;
         }
@@ -283,11 +283,11 @@ static_assert(ArtIsWellFormed(), "every glyph art row is eight cells of eight pi
 
 constexpr Glyph ArtGlyph(int artIndex) {
     Glyph glyph{};
-    const int block = artIndex / kArtGlyphsPerBlock;
-    const int column = artIndex % kArtGlyphsPerBlock * 9;
+    const int block = artIndex / artGlyphsPerBlock;
+    const int column = artIndex % artGlyphsPerBlock * 9;
     for (int row = 0; row < 8; row++)
         for (int bit = 0; bit < 8; bit++)
-            if (kGlyphArt[block * 8 + row][column + bit] == '#') glyph[row] |= uint8_t(0x80 >> bit);
+            if (glyphArt[block * 8 + row][column + bit] == '#') glyph[row] |= uint8_t(0x80 >> bit);
     return glyph;
 }
 
@@ -303,15 +303,15 @@ constexpr GlyphSet BuildGlyphs() {
     glyphs['~'] = ArtGlyph(68);
     return glyphs;
 }
-constexpr GlyphSet kGlyphs = BuildGlyphs();
-static_assert(kArtGlyphs == 69, "64 glyphs for codes 32..95 and five more");
+constexpr GlyphSet glyphSet = BuildGlyphs();
+static_assert(artGlyphs == 69, "64 glyphs for codes 32..95 and five more");
 
 Picture FontSheet() {
     Picture sheet(128, 64);
     for (int code = 0; code < 128; code++)
         for (int row = 0; row < 8; row++)
             for (int bit = 0; bit < 8; bit++)
-                if (kGlyphs[code][row] & (0x80 >> bit))
+                if (glyphSet[code][row] & (0x80 >> bit))
                     sheet.At(code % 16 * 8 + bit, code / 16 * 8 + row) = 0xFFFFFF;
     return sheet;
 }
@@ -380,7 +380,7 @@ bool InLetter(char letter, int64_t x, int64_t y, const LetterBox &box) {
     }
 }
 
-constexpr char kName[] = "ZORP";
+constexpr char logoName[] = "ZORP";
 
 // Whether a point (sixteenths of a pixel) lies in the name set with the given letter
 // box and gap between letters.
@@ -389,7 +389,7 @@ bool InName(int64_t x, int64_t y, const LetterBox &box, int64_t gap) {
     const int64_t pitch = box.width + gap;
     const int64_t index = x / pitch;
     if (index >= 4) return false;
-    return InLetter(kName[index], x - index * pitch, y, box);
+    return InLetter(logoName[index], x - index * pitch, y, box);
 }
 
 // ------------------------------------------------------------------ logo
@@ -397,11 +397,11 @@ bool InName(int64_t x, int64_t y, const LetterBox &box, int64_t gap) {
 // White letters with a solid rim and an inside that thins into lines toward the
 // bottom, over a dithered shadow; one bit per pixel, as the scope part wants it.
 Picture Logo() {
-    constexpr int kWidth = 208, kHeight = 56, kLeft = 3, kTop = 3, kShadow = 3;
+    constexpr int pictureWidth = 208, pictureHeight = 56, marginLeft = 3, marginTop = 3, shadowOffset = 3;
     const LetterBox box{44 * 16, 48 * 16, 12 * 16, 10 * 16, 14 * 16};
     const int64_t gap = 8 * 16;
     auto inside = [&](int x, int y) {
-        return InName((x - kLeft) * 16 + 8, (y - kTop) * 16 + 8, box, gap);
+        return InName((x - marginLeft) * 16 + 8, (y - marginTop) * 16 + 8, box, gap);
     };
     auto near = [&](int x, int y, int reach) {
         for (int dy = -reach; dy <= reach; dy++)
@@ -415,15 +415,15 @@ Picture Logo() {
                 if (!inside(x + dx, y + dy)) return false;
         return true;
     };
-    Picture logo(kWidth, kHeight);
-    for (int y = 0; y < kHeight; y++) {
-        const int row = y - kTop;
+    Picture logo(pictureWidth, pictureHeight);
+    for (int y = 0; y < pictureHeight; y++) {
+        const int row = y - marginTop;
         // Lines open up downward: every fourth row from the middle, every second lower.
         const bool gapRow = (row >= 22 && row % 4 == 3) || (row >= 34 && row % 2 == 1);
-        for (int x = 0; x < kWidth; x++) {
+        for (int x = 0; x < pictureWidth; x++) {
             bool lit = false;
             if (inside(x, y)) lit = !core(x, y, 2) || !gapRow;
-            else if (!near(x, y, 1)) lit = inside(x - kShadow, y - kShadow) && (x + y) % 2 == 0;
+            else if (!near(x, y, 1)) lit = inside(x - shadowOffset, y - shadowOffset) && (x + y) % 2 == 0;
             if (lit) logo.At(x, y) = 0xFFFFFF;
         }
     }
@@ -435,14 +435,14 @@ Picture Logo() {
 // The name wrapped round a lit metal tube: rows are mapped through the arc sine, so the
 // letters crowd together toward the top and bottom of the tube as on a real cylinder.
 Picture CylinderLogo() {
-    constexpr int kWidth = 320, kHeight = 56, kSub = 4;
-    constexpr int64_t kRadius = kHeight * kSub;                // half the height, in half subrows
-    constexpr int64_t kCapWidth = 7;                           // how far the rounded ends recede
+    constexpr int pictureWidth = 320, pictureHeight = 56, subdivisions = 4;
+    constexpr int64_t tubeRadius = pictureHeight * subdivisions;                // half the height, in half subrows
+    constexpr int64_t capWidth = 7;                           // how far the rounded ends recede
     const LetterBox box{58 * 16, 48 * 16, 14 * 16, 10 * 16, 16 * 16};
     const int64_t gap = 10 * 16;
     const int64_t nameWidth = 4 * box.width + 3 * gap;
-    const int64_t nameLeft = (kWidth * 16 - nameWidth) / 2;
-    const int64_t letterSpan = kQuarterTurn / 90 * 64;        // letters cover -64..64 degrees
+    const int64_t nameLeft = (pictureWidth * 16 - nameWidth) / 2;
+    const int64_t letterSpan = quarterTurn / 90 * 64;        // letters cover -64..64 degrees
     // Light from above and in front; Blinn half vector for the highlight.
     const int64_t lightY = -36044, lightZ = 54721;              // (0, -0.55, 0.835)
     const int64_t halfY = -18807, halfZ = 62783;                // normalised (0, -0.55, 1.835)
@@ -458,30 +458,30 @@ Picture CylinderLogo() {
         return false;
     };
 
-    Picture logo(kWidth, kHeight);
-    for (int y = 0; y < kHeight; y++) {
-        const int64_t rowSine = ((2 * y + 1) * kSub - kRadius) * kOne / kRadius;  // pixel centre
-        const int64_t rowCosine = int64_t(SquareRoot(uint64_t(kOne * kOne - rowSine * rowSine)));
-        const int64_t cap = kCapWidth * (kOne - rowCosine);                         // Q16 pixels
+    Picture logo(pictureWidth, pictureHeight);
+    for (int y = 0; y < pictureHeight; y++) {
+        const int64_t rowSine = ((2 * y + 1) * subdivisions - tubeRadius) * unity / tubeRadius;  // pixel centre
+        const int64_t rowCosine = int64_t(SquareRoot(uint64_t(unity * unity - rowSine * rowSine)));
+        const int64_t cap = capWidth * (unity - rowCosine);                         // Q16 pixels
         int64_t red = 0, green = 0, blue = 0;
-        for (int x = 0; x < kWidth; x++) {
-            const int64_t centre = (2 * x + 1) * kOne / 2;
-            if (centre < cap || centre > kWidth * kOne - cap) continue;
+        for (int x = 0; x < pictureWidth; x++) {
+            const int64_t centre = (2 * x + 1) * unity / 2;
+            if (centre < cap || centre > pictureWidth * unity - cap) continue;
             red = green = blue = 0;
-            for (int subY = 0; subY < kSub; subY++) {
-                const int64_t sine = ((2 * (y * kSub + subY) + 1) - kRadius) * kOne / kRadius;
-                const int64_t cosine = int64_t(SquareRoot(uint64_t(kOne * kOne - sine * sine)));
+            for (int subY = 0; subY < subdivisions; subY++) {
+                const int64_t sine = ((2 * (y * subdivisions + subY) + 1) - tubeRadius) * unity / tubeRadius;
+                const int64_t cosine = int64_t(SquareRoot(uint64_t(unity * unity - sine * sine)));
                 const int64_t angle = ArcSine(sine);
                 const int64_t v = box.height / 2 + angle * (box.height / 2) / letterSpan;
                 const int64_t diffuse = std::max<int64_t>(0, (lightY * sine + lightZ * cosine) >> 16);
                 const int64_t highlight = PowerQ16(std::max<int64_t>(0, (halfY * sine + halfZ * cosine) >> 16), 48);
-                const int64_t rim = PowerQ16(kOne - cosine, 2) * std::max<int64_t>(0, sine) >> 16;
-                for (int subX = 0; subX < kSub; subX++) {
+                const int64_t rim = PowerQ16(unity - cosine, 2) * std::max<int64_t>(0, sine) >> 16;
+                for (int subX = 0; subX < subdivisions; subX++) {
                     const int64_t u = x * 16 + subX * 4 + 2;
                     int64_t baseRed, baseGreen, baseBlue, shine;
                     const bool ring = (x >= 9 && x < 12) || (x >= 15 && x < 17) ||
-                                      (x >= kWidth - 12 && x < kWidth - 9) ||
-                                      (x >= kWidth - 17 && x < kWidth - 15);
+                                      (x >= pictureWidth - 12 && x < pictureWidth - 9) ||
+                                      (x >= pictureWidth - 17 && x < pictureWidth - 15);
                     if (inText(u, v)) {
                         baseRed = 255, baseGreen = 196, baseBlue = 64, shine = 255;
                     } else if (nearText(u, v)) {
@@ -497,8 +497,8 @@ Picture CylinderLogo() {
                     blue += (baseBlue * light >> 16) + (shine * highlight >> 16) + (140 * rim >> 16);
                 }
             }
-            constexpr int kSamples = kSub * kSub;
-            logo.At(x, y) = Visible(Rgb(red / kSamples, green / kSamples, blue / kSamples));
+            constexpr int samplesPerPixel = subdivisions * subdivisions;
+            logo.At(x, y) = Visible(Rgb(red / samplesPerPixel, green / samplesPerPixel, blue / samplesPerPixel));
         }
     }
     return logo;
@@ -513,7 +513,7 @@ struct BallRecipe {
 
 // Fourteen hues round the wheel, then silver and bronze. Ball o is the one the wave
 // part enlarges up to 126 pixels, so it is one of the largest.
-constexpr BallRecipe kBalls[16] = {
+constexpr BallRecipe ballRecipes[16] = {
     {32, 0xE82828}, {30, 0xF88214}, {28, 0xF4DC28}, {26, 0x96E628}, {24, 0x28C846}, {26, 0x1EC8A0},
     {28, 0x28D2F0}, {30, 0x468CFA}, {32, 0x3246E6}, {30, 0x6E3CDC}, {28, 0xAA46E6}, {26, 0xE632C8},
     {24, 0xFA78AA}, {26, 0xC8C8D2}, {32, 0xFF9A3C}, {28, 0xAA6432},
@@ -532,12 +532,12 @@ Picture Ball(const BallRecipe &recipe) {
             const int64_t dx = 2 * x + 1 - d, dy = 2 * y + 1 - d;  // half pixels from the centre
             const int64_t rest = int64_t(d) * d - dx * dx - dy * dy;
             if (rest < 0) continue;
-            const int64_t normalX = dx * kOne / d, normalY = dy * kOne / d;
+            const int64_t normalX = dx * unity / d, normalY = dy * unity / d;
             const int64_t normalZ = int64_t(SquareRoot(uint64_t(rest) << 32)) / d;
             const int64_t diffuse = std::max<int64_t>(0, (normalX * lightX + normalY * lightY + normalZ * lightZ) >> 16);
             const int64_t facing = std::max<int64_t>(0, (normalX * halfX + normalY * halfY + normalZ * halfZ) >> 16);
             const int64_t highlight = PowerQ16(facing, 40);
-            const int64_t bounce = PowerQ16(kOne - normalZ, 2) * std::max<int64_t>(0, normalY) >> 16;
+            const int64_t bounce = PowerQ16(unity - normalZ, 2) * std::max<int64_t>(0, normalY) >> 16;
             const int64_t light = 8000 + (diffuse * 58000 >> 16) + (bounce * 22000 >> 16);
             auto channel = [&](int base) {
                 return (base * light >> 16) + (255 * highlight >> 16);
@@ -551,40 +551,40 @@ Picture Ball(const BallRecipe &recipe) {
 
 // ------------------------------------------------------------------ synthesis
 
-constexpr int kRate = 44100;
-constexpr int kSecond = kRate;
+constexpr int rate = 44100;
+constexpr int secondLength = rate;
 
 // Position of a step when a second holds perSecond steps (120 beats a minute: 8 sixteenths).
-constexpr int Step(int step, int perSecond = 8) { return int(int64_t(step) * kRate / perSecond); }
+constexpr int Step(int step, int perSecond = 8) { return int(int64_t(step) * rate / perSecond); }
 
-uint32_t Increment(int64_t milliHertz) { return uint32_t((milliHertz << 32) / (int64_t(kRate) * 1000)); }
+uint32_t Increment(int64_t milliHertz) { return uint32_t((milliHertz << 32) / (int64_t(rate) * 1000)); }
 
 // Equal temperament from A4 = 440 Hz, MIDI note numbers, in thousandths of a hertz.
 int64_t NoteMilliHertz(int note) {
-    constexpr int64_t kSemitone[12] = {65536, 69433, 73562, 77936, 82570, 87480,
+    constexpr int64_t semitone[12] = {65536, 69433, 73562, 77936, 82570, 87480,
                                        92682, 98193, 104032, 110218, 116772, 123715};
     const int offset = note - 69;
     const int octave = offset >= 0 ? offset / 12 : -((11 - offset) / 12);
-    const int64_t within = 440000 * kSemitone[offset - octave * 12] >> 16;
+    const int64_t within = 440000 * semitone[offset - octave * 12] >> 16;
     return octave >= 0 ? within << octave : within >> -octave;
 }
 constexpr int64_t Hertz(int64_t hertz) { return hertz * 1000; }
 
 // 1 at t = 0 falling to 0 at length, as (1 - t / length) ^ power.
 int64_t Fall(int64_t t, int64_t length, int power) {
-    if (t <= 0) return kOne;
+    if (t <= 0) return unity;
     if (t >= length) return 0;
-    return PowerQ16((length - t) * kOne / length, power);
+    return PowerQ16((length - t) * unity / length, power);
 }
 // 0 at t = 0 rising straight to 1 at length.
 int64_t Rise(int64_t t, int64_t length) {
     if (t <= 0) return 0;
-    if (t >= length) return kOne;
-    return t * kOne / length;
+    if (t >= length) return unity;
+    return t * unity / length;
 }
 
 int64_t SoftClip(int64_t x) {  // x - 4/27 x^3 on -1.5..1.5, flat beyond
-    x = Clamp(x, -3 * kOne / 2, 3 * kOne / 2);
+    x = Clamp(x, -3 * unity / 2, 3 * unity / 2);
     return x - ((((x * x) >> 16) * x >> 16) * 4 / 27);
 }
 
@@ -602,15 +602,15 @@ private:
 
 // A saw with its step smoothed over one sample each side (polynomial band limiting).
 int64_t Saw(uint32_t phase, uint32_t increment) {
-    int64_t value = int64_t(phase >> 15) - kOne;
+    int64_t value = int64_t(phase >> 15) - unity;
     const int64_t step = std::max<int64_t>(increment >> 16, 1);
     const int64_t position = phase >> 16;
     if (position < step) {
-        const int64_t t = position * kOne / step;
-        value -= 2 * t - (t * t >> 16) - kOne;
-    } else if (position > kOne - step) {
-        const int64_t t = (position - kOne) * kOne / step;
-        value -= (t * t >> 16) + 2 * t + kOne;
+        const int64_t t = position * unity / step;
+        value -= 2 * t - (t * t >> 16) - unity;
+    } else if (position > unity - step) {
+        const int64_t t = (position - unity) * unity / step;
+        value -= (t * t >> 16) + 2 * t + unity;
     }
     return value;
 }
@@ -619,7 +619,7 @@ int64_t Pulse(uint32_t phase, uint32_t increment, uint32_t width) {
 }
 
 // Two-pole state-variable filter, run twice per sample: with the cutoff kept below
-// 13 kHz it stays stable for every damping up to 1.75.
+// 13 hz it stays stable for every damping up to 1.75.
 class Filter {
 public:
     // cutoff in thousandths of a hertz; damping from 7/4 (soft) down toward 0 (ringing).
@@ -670,27 +670,27 @@ void Snare(Track &track, int start, int64_t level, uint32_t seed) {
     Noise noise(seed);
     Filter colour;
     uint32_t low = 0, high = 0;
-    const int length = kRate / 4;
+    const int length = rate / 4;
     for (int t = 0; t < length; t++) {
-        low += Increment(Hertz(180) + Hertz(60) * Fall(t, 600, 2) / kOne);
+        low += Increment(Hertz(180) + Hertz(60) * Fall(t, 600, 2) / unity);
         high += Increment(Hertz(330));
         const int64_t tone = (Sine(low) + Sine(high) / 2) * Fall(t, 3500, 2) >> 16;
-        colour.Run(noise.Next(), Hertz(5200), kOne);
+        colour.Run(noise.Next(), Hertz(5200), unity);
         const int64_t rattle = (colour.band + colour.high / 2) * Fall(t, length, 3) >> 16;
-        track.Add(start + t, (tone * 7 / 10 + rattle) * Rise(t, 8) / kOne * level >> 16);
+        track.Add(start + t, (tone * 7 / 10 + rattle) * Rise(t, 8) / unity * level >> 16);
     }
 }
 
 void Clap(Track &track, int start, uint32_t seed) {
     Noise noise(seed);
     Filter body;
-    constexpr int kBurst = 400;  // 9 ms between the hands of the clap
-    const int length = kRate / 4;
+    constexpr int burst = 400;  // 9 ms between the hands of the clap
+    const int length = rate / 4;
     for (int t = 0; t < length; t++) {
-        body.Run(noise.Next(), Hertz(1200), kOne * 6 / 10);
-        int64_t envelope = Fall(t - 3 * kBurst, length - 3 * kBurst, 4);
-        if (t < 3 * kBurst) envelope = Fall(t % kBurst, kBurst, 2);
-        track.Add(start + t, body.band * envelope / kOne * Rise(t % kBurst, 6) >> 16);
+        body.Run(noise.Next(), Hertz(1200), unity * 6 / 10);
+        int64_t envelope = Fall(t - 3 * burst, length - 3 * burst, 4);
+        if (t < 3 * burst) envelope = Fall(t % burst, burst, 2);
+        track.Add(start + t, body.band * envelope / unity * Rise(t % burst, 6) >> 16);
     }
 }
 
@@ -699,11 +699,11 @@ int64_t Metal(std::array<uint32_t, 6> &phases, const std::array<int64_t, 6> &her
     int64_t sum = 0;
     for (size_t i = 0; i < phases.size(); i++) {
         phases[i] += Increment(hertz[i]);
-        sum += phases[i] < 0x80000000u ? kOne : -kOne;
+        sum += phases[i] < 0x80000000u ? unity : -unity;
     }
     return sum / 6;
 }
-constexpr std::array<int64_t, 6> kMetalHertz = {Hertz(205) + 300, Hertz(304) + 400, Hertz(369) + 600,
+constexpr std::array<int64_t, 6> metalHertz = {Hertz(205) + 300, Hertz(304) + 400, Hertz(369) + 600,
                                                 Hertz(522) + 700, Hertz(540), Hertz(800)};
 
 void Hat(Track &track, int start, int length, int64_t level, uint32_t seed) {
@@ -711,10 +711,10 @@ void Hat(Track &track, int start, int length, int64_t level, uint32_t seed) {
     Filter bright, soft;
     std::array<uint32_t, 6> phases{};
     for (int t = 0; t < length; t++) {
-        const int64_t source = Metal(phases, kMetalHertz) + noise.Next() / 2;
-        bright.Run(source, Hertz(7500), kOne * 9 / 10);
-        soft.Run(bright.high, Hertz(13000), kOne * 3 / 2);  // takes the fizz off the top
-        track.Add(start + t, soft.low * Fall(t, length, 3) / kOne * Rise(t, 10) / kOne * level >> 16);
+        const int64_t source = Metal(phases, metalHertz) + noise.Next() / 2;
+        bright.Run(source, Hertz(7500), unity * 9 / 10);
+        soft.Run(bright.high, Hertz(13000), unity * 3 / 2);  // takes the fizz off the top
+        track.Add(start + t, soft.low * Fall(t, length, 3) / unity * Rise(t, 10) / unity * level >> 16);
     }
 }
 
@@ -722,22 +722,22 @@ void Ride(Track &track, int start, int64_t level, uint32_t seed) {
     Noise noise(seed);
     Filter bright;
     std::array<uint32_t, 6> phases{};
-    const int length = kRate * 7 / 10;
+    const int length = rate * 7 / 10;
     for (int t = 0; t < length; t++) {
-        const int64_t source = Metal(phases, kMetalHertz) + noise.Next() / 4;
-        bright.Run(source, Hertz(5500), kOne / 3);
+        const int64_t source = Metal(phases, metalHertz) + noise.Next() / 4;
+        bright.Run(source, Hertz(5500), unity / 3);
         const int64_t ping = Sine(uint32_t(int64_t(t) * Increment(Hertz(3200)))) * Fall(t, 3000, 2) >> 18;
-        track.Add(start + t, ((bright.band + bright.high) / 2 + ping) * Fall(t, length, 2) / kOne *
-                                 Rise(t, 10) / kOne * level >> 16);
+        track.Add(start + t, ((bright.band + bright.high) / 2 + ping) * Fall(t, length, 2) / unity *
+                                 Rise(t, 10) / unity * level >> 16);
     }
 }
 
 void Tom(Track &track, int start, int64_t hertz, uint32_t seed) {
     Noise noise(seed);
     uint32_t phase = 0;
-    const int length = kRate * 3 / 10;
+    const int length = rate * 3 / 10;
     for (int t = 0; t < length; t++) {
-        phase += Increment(hertz + hertz * 6 / 10 * Fall(t, length / 3, 2) / kOne);
+        phase += Increment(hertz + hertz * 6 / 10 * Fall(t, length / 3, 2) / unity);
         const int64_t body = Sine(phase) * Fall(t, length, 2) >> 16;
         const int64_t skin = (noise.Next() * Fall(t, 900, 2) >> 16) / 6;
         track.Add(start + t, (body + skin) * Rise(t, 6) >> 16);
@@ -748,13 +748,13 @@ void Rimshot(Track &track, int start, uint32_t seed) {
     Noise noise(seed);
     Filter crack;
     uint32_t wood = 0, shell = 0;
-    const int length = kRate / 10;
+    const int length = rate / 10;
     for (int t = 0; t < length; t++) {
         wood += Increment(Hertz(1720));
         shell += Increment(Hertz(470));
-        crack.Run(noise.Next(), Hertz(3000), kOne / 2);
+        crack.Run(noise.Next(), Hertz(3000), unity / 2);
         const int64_t tone = (Sine(wood) * Fall(t, 1400, 2) + Sine(shell) * Fall(t, 2600, 2)) >> 16;
-        track.Add(start + t, (tone + crack.band * Fall(t, 700, 2) / kOne) * Rise(t, 4) >> 16);
+        track.Add(start + t, (tone + crack.band * Fall(t, 700, 2) / unity) * Rise(t, 4) >> 16);
     }
 }
 
@@ -763,9 +763,9 @@ void Shaker(Track &track, int start, int length, int64_t level, uint32_t seed) {
     Filter grain;
     const int attack = length / 3;
     for (int t = 0; t < length; t++) {
-        grain.Run(noise.Next(), Hertz(9000), kOne * 7 / 10);
+        grain.Run(noise.Next(), Hertz(9000), unity * 7 / 10);
         const int64_t envelope = t < attack ? PowerQ16(Rise(t, attack), 2) : Fall(t - attack, length - attack, 2);
-        track.Add(start + t, grain.band * envelope / kOne * level >> 16);
+        track.Add(start + t, grain.band * envelope / unity * level >> 16);
     }
 }
 
@@ -779,7 +779,7 @@ void BassNote(Track &track, int start, int length, int note, int64_t bright) {
     for (int t = 0; t < length + 400; t++) {
         saw += increment;
         sub += increment / 2;
-        tone.Run(Saw(saw, increment) + Sine(sub) / 2, Hertz(180) + bright * Fall(t, length, 3) / kOne, kOne / 2);
+        tone.Run(Saw(saw, increment) + Sine(sub) / 2, Hertz(180) + bright * Fall(t, length, 3) / unity, unity / 2);
         const int64_t gate = t < length ? Rise(t, 80) : Fall(t - length, 400, 1);
         track.Add(start + t, SoftClip(tone.low) * gate >> 16);
     }
@@ -815,19 +815,19 @@ void ChordHit(Track &track, int start, int length, const std::vector<int> &notes
             phases[i] += increments[i];
             sum += Saw(phases[i], increments[i]);
         }
-        tone.Run(sum / int64_t(phases.size()) * 2, Hertz(500) + bright * Fall(t, length, 2) / kOne, kOne * 3 / 4);
-        track.Add(start + t, tone.low * Fall(t, length, 2) / kOne * Rise(t, 60) >> 16);
+        tone.Run(sum / int64_t(phases.size()) * 2, Hertz(500) + bright * Fall(t, length, 2) / unity, unity * 3 / 4);
+        track.Add(start + t, tone.low * Fall(t, length, 2) / unity * Rise(t, 60) >> 16);
     }
 }
 
 void PluckString(Track &track, int start, int length, int note, uint32_t seed) {
     Noise noise(seed);
     // The averaging adds half a sample of delay, so the truncated length tunes it.
-    const int delay = int(int64_t(kRate) * 1000 / NoteMilliHertz(note));
+    const int delay = int(int64_t(rate) * 1000 / NoteMilliHertz(note));
     std::vector<int64_t> line(size_t(delay), 0);
     Filter soften;
     for (auto &value : line) {
-        soften.Run(noise.Next(), Hertz(3500), kOne);
+        soften.Run(noise.Next(), Hertz(3500), unity);
         value = soften.low;
     }
     int64_t previous = 0;
@@ -836,7 +836,7 @@ void PluckString(Track &track, int start, int length, int note, uint32_t seed) {
         const int64_t out = line[at];
         line[at] = (out + previous) * 1018 / 2048;
         previous = out;
-        track.Add(start + t, out * Rise(t, 20) / kOne * Fall(t, length, 1) >> 16);
+        track.Add(start + t, out * Rise(t, 20) / unity * Fall(t, length, 1) >> 16);
     }
 }
 
@@ -847,25 +847,25 @@ void Bell(Track &track, int start, int length, int note) {
     for (int t = 0; t < length; t++) {
         carrier += Increment(hertz);
         modulator += Increment(hertz * 7 / 2);
-        const int64_t depth = 300000000 + int64_t(900000000) * Fall(t, length / 3, 2) / kOne;
+        const int64_t depth = 300000000 + int64_t(900000000) * Fall(t, length / 3, 2) / unity;
         const int64_t tone = Sine(carrier + uint32_t((Sine(modulator) * depth) >> 16));
-        track.Add(start + t, tone * Fall(t, length, 3) / kOne * Rise(t, 30) >> 16);
+        track.Add(start + t, tone * Fall(t, length, 3) / unity * Rise(t, 30) >> 16);
     }
 }
 
 void OrganHit(Track &track, int start, int length, const std::vector<int> &notes) {
-    constexpr int kHarmonics[5] = {1, 2, 3, 4, 6};
-    constexpr int64_t kDrawbar[5] = {kOne, kOne * 7 / 10, kOne / 2, kOne * 3 / 10, kOne / 5};
+    constexpr int harmonics[5] = {1, 2, 3, 4, 6};
+    constexpr int64_t drawbar[5] = {unity, unity * 7 / 10, unity / 2, unity * 3 / 10, unity / 5};
     for (int note : notes) {
         const int64_t hertz = NoteMilliHertz(note);
         for (int h = 0; h < 5; h++) {
             uint32_t phase = 0;
-            const uint32_t increment = Increment(hertz * kHarmonics[h]);
+            const uint32_t increment = Increment(hertz * harmonics[h]);
             for (int t = 0; t < length + 300; t++) {
                 phase += increment;
                 const int64_t gate = t < length ? Rise(t, 90) : Fall(t - length, 300, 1);
-                const int64_t wobble = kOne - Sine(uint32_t(int64_t(start + t) * Increment(Hertz(6)))) / 8;
-                track.Add(start + t, Sine(phase) * kDrawbar[h] / kOne * gate / kOne * wobble >> 18);
+                const int64_t wobble = unity - Sine(uint32_t(int64_t(start + t) * Increment(Hertz(6)))) / 8;
+                track.Add(start + t, Sine(phase) * drawbar[h] / unity * gate / unity * wobble >> 18);
             }
         }
     }
@@ -874,14 +874,14 @@ void OrganHit(Track &track, int start, int length, const std::vector<int> &notes
 // ---- the samples
 
 void RenderKick(Track &track) {
-    for (int step : {0, 4}) Kick(track, Step(step), kRate * 2 / 5, Hertz(170), Hertz(48), 1);
+    for (int step : {0, 4}) Kick(track, Step(step), rate * 2 / 5, Hertz(170), Hertz(48), 1);
 }
 
 void RenderBoom(Track &track) {  // a long low kick on a broken pattern
-    for (int step : {0, 3, 6}) Kick(track, Step(step), kRate / 2, Hertz(120), Hertz(41), 2);
+    for (int step : {0, 3, 6}) Kick(track, Step(step), rate / 2, Hertz(120), Hertz(41), 2);
 }
 
-void RenderSnare(Track &track) { Snare(track, Step(4), kOne, 3); }
+void RenderSnare(Track &track) { Snare(track, Step(4), unity, 3); }
 
 void RenderClap(Track &track) {
     Clap(track, Step(4), 4);
@@ -889,20 +889,20 @@ void RenderClap(Track &track) {
 
 void RenderHats(Track &track) {
     for (int step = 0; step < 8; step++)
-        Hat(track, Step(step), kRate / 22, step % 2 == 0 ? kOne / 2 : kOne, uint32_t(5 + step));
+        Hat(track, Step(step), rate / 22, step % 2 == 0 ? unity / 2 : unity, uint32_t(5 + step));
 }
 
 void RenderOpenHat(Track &track) {
-    for (int step : {2, 6}) Hat(track, Step(step), Step(2) - 200, kOne, uint32_t(20 + step));
+    for (int step : {2, 6}) Hat(track, Step(step), Step(2) - 200, unity, uint32_t(20 + step));
 }
 
 void RenderShaker(Track &track) {
     for (int step = 0; step < 16; step++)
-        Shaker(track, Step(step, 16), Step(1, 16), step % 2 == 0 ? kOne * 6 / 10 : kOne, uint32_t(30 + step));
+        Shaker(track, Step(step, 16), Step(1, 16), step % 2 == 0 ? unity * 6 / 10 : unity, uint32_t(30 + step));
 }
 
 void RenderRide(Track &track) {
-    for (int step = 0; step < 8; step += 2) Ride(track, Step(step), step % 4 == 2 ? kOne : kOne * 7 / 10, 50);
+    for (int step = 0; step < 8; step += 2) Ride(track, Step(step), step % 4 == 2 ? unity : unity * 7 / 10, 50);
 }
 
 void RenderToms(Track &track) {
@@ -917,9 +917,9 @@ void RenderRimshot(Track &track) {
 
 // A1 = MIDI 33. The bass lines keep to the notes of A minor and mostly to the root.
 void RenderBass(Track &track) {
-    constexpr int kNotes[8] = {33, 33, 45, 33, 33, 45, 43, 45};
+    constexpr int noteNumbers[8] = {33, 33, 45, 33, 33, 45, 43, 45};
     for (int step = 0; step < 8; step++)
-        BassNote(track, Step(step), Step(1) * 3 / 4, kNotes[step], step % 4 == 0 ? Hertz(2400) : Hertz(1400));
+        BassNote(track, Step(step), Step(1) * 3 / 4, noteNumbers[step], step % 4 == 0 ? Hertz(2400) : Hertz(1400));
 }
 
 void RenderSubBass(Track &track) {
@@ -932,17 +932,17 @@ void RenderSubBass(Track &track) {
 
 // A squelching resonant line: one filter runs through all eight notes.
 void RenderAcid(Track &track) {
-    constexpr int kNotes[8] = {33, 45, 36, 33, 40, 33, 43, 45};
-    constexpr bool kAccent[8] = {true, false, false, true, false, false, true, false};
+    constexpr int noteNumbers[8] = {33, 45, 36, 33, 40, 33, 43, 45};
+    constexpr bool accented[8] = {true, false, false, true, false, false, true, false};
     Filter squelch;
     uint32_t phase = 0;
-    for (int t = 0; t < kSecond; t++) {
-        const int step = int(int64_t(t) * 8 / kRate);
+    for (int t = 0; t < secondLength; t++) {
+        const int step = int(int64_t(t) * 8 / rate);
         const int into = t - Step(step);
-        const uint32_t increment = Increment(NoteMilliHertz(kNotes[step]));
+        const uint32_t increment = Increment(NoteMilliHertz(noteNumbers[step]));
         phase += increment;
-        const int64_t sweep = kAccent[step] ? Hertz(2600) : Hertz(1100);
-        squelch.Run(Saw(phase, increment), Hertz(220) + sweep * Fall(into, Step(1), 2) / kOne, kOne / 6);
+        const int64_t sweep = accented[step] ? Hertz(2600) : Hertz(1100);
+        squelch.Run(Saw(phase, increment), Hertz(220) + sweep * Fall(into, Step(1), 2) / unity, unity / 6);
         const int64_t gate = Rise(into, 60) * Fall(into - Step(1) * 7 / 10, Step(1) * 3 / 10, 1) >> 16;
         track.Add(t, SoftClip(squelch.low * 3 / 4) * gate >> 16);
     }
@@ -955,75 +955,75 @@ void RenderReese(Track &track) {
     Filter tone;
     uint32_t a = 0, b = 0, sub = 0;
     const uint32_t ia = Increment(Hertz(54)), ib = Increment(Hertz(56)), is = Increment(Hertz(55));
-    for (int t = 0; t < 2 * kSecond; t++) {
+    for (int t = 0; t < 2 * secondLength; t++) {
         a += ia, b += ib, sub += is;
-        const int64_t wobble = Sine(uint32_t(int64_t(t) * Increment(Hertz(2))) - kQuarterTurn);
-        tone.Run(Saw(a, ia) + Saw(b, ib), Hertz(560) + Hertz(420) * wobble / kOne, kOne / 3);
-        if (t >= kSecond) track.Add(t - kSecond, SoftClip(tone.low / 2 + Sine(sub) / 2));
+        const int64_t wobble = Sine(uint32_t(int64_t(t) * Increment(Hertz(2))) - quarterTurn);
+        tone.Run(Saw(a, ia) + Saw(b, ib), Hertz(560) + Hertz(420) * wobble / unity, unity / 3);
+        if (t >= secondLength) track.Add(t - secondLength, SoftClip(tone.low / 2 + Sine(sub) / 2));
     }
 }
 
 void RenderPad(Track &track) {
     // A minor ninth, A2 E3 G3 B3 C4, rounded to whole hertz (a few cents at most).
-    constexpr int64_t kHertz[5] = {110, 165, 196, 247, 262};
+    constexpr int64_t chordHertz[5] = {110, 165, 196, 247, 262};
     // Scattered starting phases, or all ten saws would jump together once a second.
     std::array<uint32_t, 10> phases{};
     Noise scatter(100);
     for (uint32_t &phase : phases) phase = uint32_t(scatter.Next()) << 15;
     Filter tone;
-    for (int t = 0; t < 2 * kSecond; t++) {
+    for (int t = 0; t < 2 * secondLength; t++) {
         int64_t sum = 0;
         for (size_t i = 0; i < phases.size(); i++) {
-            const uint32_t increment = Increment(Hertz(kHertz[i / 2] + (i % 2 == 0 ? -1 : 1)));
+            const uint32_t increment = Increment(Hertz(chordHertz[i / 2] + (i % 2 == 0 ? -1 : 1)));
             phases[i] += increment;
             sum += Saw(phases[i], increment);
         }
-        const int64_t sweep = Sine(uint32_t(int64_t(t) * Increment(Hertz(1))) - kQuarterTurn);
-        tone.Run(sum / 4, Hertz(1300) + Hertz(800) * sweep / kOne, kOne);
-        if (t >= kSecond) track.Add(t - kSecond, tone.low);
+        const int64_t sweep = Sine(uint32_t(int64_t(t) * Increment(Hertz(1))) - quarterTurn);
+        tone.Run(sum / 4, Hertz(1300) + Hertz(800) * sweep / unity, unity);
+        if (t >= secondLength) track.Add(t - secondLength, tone.low);
     }
 }
 
 void RenderStab(Track &track) {
-    for (int step : {2, 6}) ChordHit(track, Step(step), kRate / 4, {57, 60, 64, 69}, Hertz(5000), uint32_t(80 + step));
+    for (int step : {2, 6}) ChordHit(track, Step(step), rate / 4, {57, 60, 64, 69}, Hertz(5000), uint32_t(80 + step));
 }
 
 // Sixteen notes a second up and down the chord, each with echoes three sixteenths on.
 void RenderArp(Track &track) {
-    constexpr int kNotes[16] = {69, 72, 76, 81, 76, 72, 69, 72, 76, 81, 84, 81, 76, 72, 76, 81};
-    Track dry(kSecond, true);
+    constexpr int noteNumbers[16] = {69, 72, 76, 81, 76, 72, 69, 72, 76, 81, 84, 81, 76, 72, 76, 81};
+    Track dry(secondLength, true);
     for (int step = 0; step < 16; step++) {
-        const uint32_t increment = Increment(NoteMilliHertz(kNotes[step]));
+        const uint32_t increment = Increment(NoteMilliHertz(noteNumbers[step]));
         Filter tone;
         uint32_t phase = 0;
         const int length = Step(1, 16) * 2;
         for (int t = 0; t < length; t++) {
             phase += increment;
-            tone.Run(Pulse(phase, increment, 0x40000000u), Hertz(1200) + Hertz(5000) * Fall(t, length, 2) / kOne, kOne);
-            dry.Add(Step(step, 16) + t, tone.low * Fall(t, length, 2) / kOne * Rise(t, 30) >> 16);
+            tone.Run(Pulse(phase, increment, 0x40000000u), Hertz(1200) + Hertz(5000) * Fall(t, length, 2) / unity, unity);
+            dry.Add(Step(step, 16) + t, tone.low * Fall(t, length, 2) / unity * Rise(t, 30) >> 16);
         }
     }
-    int64_t gain = kOne;
+    int64_t gain = unity;
     for (int echo = 0; echo < 4; echo++, gain = gain * 45 / 100) {
         const int delay = echo * Step(3);
-        for (int i = 0; i < kSecond; i++) track.Add(i + delay, dry.Values()[size_t(i)] * gain >> 16);
+        for (int i = 0; i < secondLength; i++) track.Add(i + delay, dry.Values()[size_t(i)] * gain >> 16);
     }
 }
 
 // The chord as a fast arpeggio, fifty notes a second, with a swelling pulse width.
 void RenderChip(Track &track) {
-    constexpr int kNotes[3] = {69, 72, 76};
-    constexpr int kBeat = kSecond / 2;
+    constexpr int noteNumbers[3] = {69, 72, 76};
+    constexpr int beatLength = secondLength / 2;
     for (int beat = 0; beat < 2; beat++) {
         uint32_t phase = 0;
-        for (int t = 0; t < kBeat; t++) {
-            const int note = kNotes[(t / (kRate / 50)) % 3];
+        for (int t = 0; t < beatLength; t++) {
+            const int note = noteNumbers[(t / (rate / 50)) % 3];
             const uint32_t increment = Increment(NoteMilliHertz(note));
             phase += increment;
-            const uint32_t width = 0x20000000u + uint32_t(int64_t(t) * 0x40000000 / kBeat);
-            const int64_t level = (kOne / 4 + Fall(t, kBeat, 2) * 3 / 4) * Rise(t, 40) / kOne;
-            const int64_t release = Fall(t - (kBeat - 300), 300, 1);
-            track.Add(beat * kBeat + t, Pulse(phase, increment, width) * level / kOne * release >> 16);
+            const uint32_t width = 0x20000000u + uint32_t(int64_t(t) * 0x40000000 / beatLength);
+            const int64_t level = (unity / 4 + Fall(t, beatLength, 2) * 3 / 4) * Rise(t, 40) / unity;
+            const int64_t release = Fall(t - (beatLength - 300), 300, 1);
+            track.Add(beat * beatLength + t, Pulse(phase, increment, width) * level / unity * release >> 16);
         }
     }
 }
@@ -1031,7 +1031,7 @@ void RenderChip(Track &track) {
 // A gliding lead, E5 (held) G5 A5 G5 E5 D5, with delayed vibrato and a rest at the end.
 void RenderLead(Track &track) {
     struct Note { int step, length, note; };
-    constexpr Note kMelody[] = {{0, 2, 76}, {2, 1, 79}, {3, 1, 81}, {4, 1, 79}, {5, 1, 76}, {6, 1, 74}};
+    constexpr Note melody[] = {{0, 2, 76}, {2, 1, 79}, {3, 1, 81}, {4, 1, 79}, {5, 1, 76}, {6, 1, 74}};
     Filter tone;
     uint32_t phase = 0, vibrato = 0;
     int64_t pitch = NoteMilliHertz(76);
@@ -1039,43 +1039,43 @@ void RenderLead(Track &track) {
     for (int t = 0; t < end + 1200; t++) {
         int64_t target = pitch;
         int into = 0;
-        for (const Note &n : kMelody)
+        for (const Note &n : melody)
             if (t >= Step(n.step)) target = NoteMilliHertz(n.note), into = t - Step(n.step);
         pitch += (target - pitch) / 300;  // glide
         vibrato += Increment(Hertz(6));
-        const int64_t bent = pitch + (pitch * Sine(vibrato) / kOne) * Rise(into, 6000) / kOne / 160;
+        const int64_t bent = pitch + (pitch * Sine(vibrato) / unity) * Rise(into, 6000) / unity / 160;
         const uint32_t increment = Increment(bent);
         phase += increment;
-        tone.Run((Saw(phase, increment) + Pulse(phase, increment, 0x60000000u)) / 2, Hertz(3600), kOne * 3 / 4);
+        tone.Run((Saw(phase, increment) + Pulse(phase, increment, 0x60000000u)) / 2, Hertz(3600), unity * 3 / 4);
         const int64_t gate = t < end ? Rise(t, 200) : Fall(t - end, 1200, 2);
-        const int64_t accent = kOne * 6 / 10 + Fall(into, Step(1), 2) * 4 / 10;  // each note leans in
+        const int64_t accent = unity * 6 / 10 + Fall(into, Step(1), 2) * 4 / 10;  // each note leans in
         track.Add(t, (tone.low * gate >> 16) * accent >> 16);
     }
 }
 
 void RenderBell(Track &track) {
-    Bell(track, Step(0), kRate, 81);
-    Bell(track, Step(3), kRate * 3 / 4, 88);
-    Bell(track, Step(5), kRate * 3 / 4, 84);
+    Bell(track, Step(0), rate, 81);
+    Bell(track, Step(3), rate * 3 / 4, 88);
+    Bell(track, Step(5), rate * 3 / 4, 84);
 }
 
 void RenderPluck(Track &track) {
-    constexpr int kNotes[8] = {57, 64, 69, 64, 60, 64, 69, 72};
-    for (int step = 0; step < 8; step++) PluckString(track, Step(step), kRate * 3 / 4, kNotes[step], uint32_t(90 + step));
+    constexpr int noteNumbers[8] = {57, 64, 69, 64, 60, 64, 69, 72};
+    for (int step = 0; step < 8; step++) PluckString(track, Step(step), rate * 3 / 4, noteNumbers[step], uint32_t(90 + step));
 }
 
 void RenderOrgan(Track &track) {
-    constexpr bool kHits[8] = {true, false, true, true, false, true, false, true};
+    constexpr bool hits[8] = {true, false, true, true, false, true, false, true};
     for (int step = 0; step < 8; step++)
-        if (kHits[step]) OrganHit(track, Step(step), Step(1) * 6 / 10, {57, 60, 64, 67});
+        if (hits[step]) OrganHit(track, Step(step), Step(1) * 6 / 10, {57, 60, 64, 67});
 }
 
 void RenderZap(Track &track) {  // two laser shots, half a second
     for (int shot = 0; shot < 2; shot++) {
         uint32_t phase = 0;
-        const int length = kRate / 5;
+        const int length = rate / 5;
         for (int t = 0; t < length; t++) {
-            const int64_t pitch = Hertz(140) + Hertz(3200) * Fall(t, length, 4) / kOne;
+            const int64_t pitch = Hertz(140) + Hertz(3200) * Fall(t, length, 4) / unity;
             const uint32_t increment = Increment(pitch);
             phase += increment;
             const int64_t level = Fall(t, length, 1) * Rise(t, 20) >> 16;
@@ -1088,11 +1088,11 @@ void RenderZap(Track &track) {  // two laser shots, half a second
 void RenderRiser(Track &track) {
     Noise noise(110);
     Filter sweep;
-    const int fade = kRate / 50;
-    for (int t = 0; t < kSecond; t++) {
-        const int64_t rise = Rise(t, kSecond - fade);
-        sweep.Run(noise.Next(), Hertz(300) + Hertz(7000) * PowerQ16(rise, 2) / kOne, kOne / 3);
-        const int64_t level = PowerQ16(rise, 3) * Fall(t - (kSecond - fade), fade, 1) >> 16;
+    const int fade = rate / 50;
+    for (int t = 0; t < secondLength; t++) {
+        const int64_t rise = Rise(t, secondLength - fade);
+        sweep.Run(noise.Next(), Hertz(300) + Hertz(7000) * PowerQ16(rise, 2) / unity, unity / 3);
+        const int64_t level = PowerQ16(rise, 3) * Fall(t - (secondLength - fade), fade, 1) >> 16;
         track.Add(t, sweep.band * level >> 16);
     }
 }
@@ -1102,14 +1102,14 @@ void RenderZorp(Track &track) {
     for (int word = 0; word < 3; word++) {
         Filter low, high;
         uint32_t phase = 0;
-        const int length = kRate / 5;
+        const int length = rate / 5;
         for (int t = 0; t < length; t++) {
-            const uint32_t increment = Increment(Hertz(110) - Hertz(30) * Rise(t, length) / kOne + Hertz(word * 14));
+            const uint32_t increment = Increment(Hertz(110) - Hertz(30) * Rise(t, length) / unity + Hertz(word * 14));
             phase += increment;
             const int64_t buzz = Saw(phase, increment);
             const int64_t opened = Rise(t, length);
-            low.Run(buzz, Hertz(280) + Hertz(480) * Fall(opened, kOne, 1) * opened / kOne / kOne * 4, kOne / 5);
-            high.Run(buzz, Hertz(2300) - Hertz(1500) * opened / kOne, kOne / 4);
+            low.Run(buzz, Hertz(280) + Hertz(480) * Fall(opened, unity, 1) * opened / unity / unity * 4, unity / 5);
+            high.Run(buzz, Hertz(2300) - Hertz(1500) * opened / unity, unity / 4);
             const int64_t level = Rise(t, 200) * Fall(t - length * 3 / 4, length / 4, 2) >> 16;
             track.Add(word * Step(2) + t, (low.band + high.band / 2) * level >> 16);
         }
@@ -1123,29 +1123,29 @@ struct SampleRecipe {
     void (*render)(Track &);
 };
 
-constexpr SampleRecipe kSamples[25] = {
-    {"KICK", kSecond, 32000, RenderKick},       {"BOOM", kSecond, 32000, RenderBoom},
-    {"SNARE", kSecond, 32000, RenderSnare},     {"CLAP", kSecond, 31000, RenderClap},
-    {"HATS", kSecond, 29000, RenderHats},       {"OPEN HAT", kSecond, 29000, RenderOpenHat},
-    {"SHAKER", kSecond, 28000, RenderShaker},   {"RIDE", kSecond, 29000, RenderRide},
-    {"TOMS", kSecond, 32000, RenderToms},       {"RIMSHOT", kSecond, 30000, RenderRimshot},
-    {"BASS", kSecond, 32000, RenderBass},       {"SUB BASS", kSecond, 32000, RenderSubBass},
-    {"ACID", kSecond, 32000, RenderAcid},       {"REESE", kSecond, 32000, RenderReese},
-    {"STAB", kSecond, 32000, RenderStab},       {"PAD", kSecond, 32000, RenderPad},
-    {"ARP", kSecond, 32000, RenderArp},         {"CHIP", kSecond, 30000, RenderChip},
-    {"LEAD", kSecond, 32000, RenderLead},       {"BELL", kSecond, 32000, RenderBell},
-    {"PLUCK", kSecond, 32000, RenderPluck},     {"ORGAN", kSecond, 32000, RenderOrgan},
-    {"ZAP", kSecond / 2, 30000, RenderZap},     {"RISER", kSecond, 32000, RenderRiser},
-    {"ZORP", kSecond * 3 / 4, 32000, RenderZorp},
+constexpr SampleRecipe sampleRecipes[25] = {
+    {"KICK", secondLength, 32000, RenderKick},       {"BOOM", secondLength, 32000, RenderBoom},
+    {"SNARE", secondLength, 32000, RenderSnare},     {"CLAP", secondLength, 31000, RenderClap},
+    {"HATS", secondLength, 29000, RenderHats},       {"OPEN HAT", secondLength, 29000, RenderOpenHat},
+    {"SHAKER", secondLength, 28000, RenderShaker},   {"RIDE", secondLength, 29000, RenderRide},
+    {"TOMS", secondLength, 32000, RenderToms},       {"RIMSHOT", secondLength, 30000, RenderRimshot},
+    {"BASS", secondLength, 32000, RenderBass},       {"SUB BASS", secondLength, 32000, RenderSubBass},
+    {"ACID", secondLength, 32000, RenderAcid},       {"REESE", secondLength, 32000, RenderReese},
+    {"STAB", secondLength, 32000, RenderStab},       {"PAD", secondLength, 32000, RenderPad},
+    {"ARP", secondLength, 32000, RenderArp},         {"CHIP", secondLength, 30000, RenderChip},
+    {"LEAD", secondLength, 32000, RenderLead},       {"BELL", secondLength, 32000, RenderBell},
+    {"PLUCK", secondLength, 32000, RenderPluck},     {"ORGAN", secondLength, 32000, RenderOrgan},
+    {"ZAP", secondLength / 2, 30000, RenderZap},     {"RISER", secondLength, 32000, RenderRiser},
+    {"ZORP", secondLength * 3 / 4, 32000, RenderZorp},
 };
 
 // Renders a recipe, removes any offset from a loop, and scales the loudest value to
 // the recipe's peak.
 std::vector<int16_t> MakeSample(const SampleRecipe &recipe) {
-    Track track(recipe.length, recipe.length == kSecond);
+    Track track(recipe.length, recipe.length == secondLength);
     recipe.render(track);
     std::vector<int64_t> &values = track.Values();
-    if (recipe.length == kSecond) {
+    if (recipe.length == secondLength) {
         int64_t sum = 0;
         for (int64_t value : values) sum += value;
         const int64_t mean = sum / int64_t(values.size());
@@ -1170,8 +1170,8 @@ std::vector<uint8_t> WavBytes(const std::vector<int16_t> &sample) {
     zorp::appendBytes(bytes, 16, 4);
     zorp::appendBytes(bytes, 1, 2);          // PCM
     zorp::appendBytes(bytes, 1, 2);          // mono
-    zorp::appendBytes(bytes, kRate, 4);
-    zorp::appendBytes(bytes, kRate * 2, 4);  // bytes per second
+    zorp::appendBytes(bytes, rate, 4);
+    zorp::appendBytes(bytes, rate * 2, 4);  // bytes per second
     zorp::appendBytes(bytes, 2, 2);          // bytes per value
     zorp::appendBytes(bytes, 16, 2);         // bits per value
     tag("data");
@@ -1193,8 +1193,8 @@ DataSet MakeEverything() {
     data.font = FontSheet();
     data.logo = Logo();
     data.cylinder = CylinderLogo();
-    for (const BallRecipe &recipe : kBalls) data.balls.push_back(Ball(recipe));
-    for (const SampleRecipe &recipe : kSamples) data.samples.push_back(MakeSample(recipe));
+    for (const BallRecipe &recipe : ballRecipes) data.balls.push_back(Ball(recipe));
+    for (const SampleRecipe &recipe : sampleRecipes) data.samples.push_back(MakeSample(recipe));
     return data;
 }
 
@@ -1226,7 +1226,7 @@ void WriteEverything(const std::filesystem::path &folder, const DataSet &data) {
 
 void DrawText(Picture &target, int x, int y, const std::string &text, int scale, uint32_t colour) {
     for (size_t i = 0; i < text.size(); i++) {
-        const Glyph &glyph = kGlyphs[uint8_t(text[i]) & 0x7F];
+        const Glyph &glyph = glyphSet[uint8_t(text[i]) & 0x7F];
         for (int row = 0; row < 8; row++)
             for (int bit = 0; bit < 8; bit++)
                 if (glyph[row] & (0x80 >> bit))
@@ -1260,8 +1260,8 @@ Picture WavePreview(const DataSet &data) {
     Picture screen(320, 240);
     for (int y = 0; y < 240; y++) {
         const uint32_t turn = uint32_t(y) * (0xFFFFFFFFu / 240);
-        const uint32_t colour = Rgb(128 + Sine(turn) * 110 / kOne, 128 + Sine(turn + 0x55555555u) * 110 / kOne,
-                                    128 + Sine(turn + 0xAAAAAAAAu) * 110 / kOne);
+        const uint32_t colour = Rgb(128 + Sine(turn) * 110 / unity, 128 + Sine(turn + 0x55555555u) * 110 / unity,
+                                    128 + Sine(turn + 0xAAAAAAAAu) * 110 / unity);
         for (int x = 0; x < 320; x++) screen.At(x, y) = colour;
     }
     Picture strip(320, 8);
@@ -1292,14 +1292,14 @@ Picture WavePreview(const DataSet &data) {
     return screen;
 }
 
-constexpr int kScopeMix[] = {0, 10, 15, 16, 19};
+constexpr int scopeMix[] = {0, 10, 15, 16, 19};
 
 // A still of the scope part: the logo shaken about and blended over a screen that
 // darkens every frame, and the line of a mix of a few samples.
 Picture ScopePreview(const DataSet &data) {
     Picture screen(320, 240);
-    std::vector<int64_t> mix(size_t(kSecond), 0);
-    for (int index : kScopeMix)
+    std::vector<int64_t> mix(size_t(secondLength), 0);
+    for (int index : scopeMix)
         for (size_t i = 0; i < data.samples[size_t(index)].size(); i++) mix[i] += data.samples[size_t(index)][i];
     Noise jitter(7);
     int position = 0;
@@ -1316,77 +1316,77 @@ Picture ScopePreview(const DataSet &data) {
             pixel = Rgb(Red(pixel) - 8, Green(pixel) - 8, Blue(pixel) - 8);
         const uint32_t colour = uint32_t(jitter.Next() & 0x7FFF) | 0x808080;
         for (int column = 0; column < 320; column++) {
-            const int64_t value = mix[size_t((column + position) % kSecond)] / 8;
+            const int64_t value = mix[size_t((column + position) % secondLength)] / 8;
             screen.Set(column, 120 + int(value >> 4), colour);
         }
-        position = (position + 919) % kSecond;
+        position = (position + 919) % secondLength;
     }
     return screen;
 }
 
 Picture WavePlot(const std::vector<int16_t> &sample, uint32_t colour) {
-    constexpr int kWidth = 320, kHeight = 72;
-    Picture plot(kWidth, kHeight, 0x101018);
-    for (int x = 0; x < kWidth; x++) plot.At(x, kHeight / 2) = 0x303040;
-    for (int x = 0; x < kWidth; x++) {
-        const size_t from = size_t(x) * kSecond / kWidth, to = size_t(x + 1) * kSecond / kWidth;
+    constexpr int pictureWidth = 320, pictureHeight = 72;
+    Picture plot(pictureWidth, pictureHeight, 0x101018);
+    for (int x = 0; x < pictureWidth; x++) plot.At(x, pictureHeight / 2) = 0x303040;
+    for (int x = 0; x < pictureWidth; x++) {
+        const size_t from = size_t(x) * secondLength / pictureWidth, to = size_t(x + 1) * secondLength / pictureWidth;
         int low = 0, high = 0;
         for (size_t i = from; i < to && i < sample.size(); i++) low = std::min<int>(low, sample[i]), high = std::max<int>(high, sample[i]);
-        const int top = kHeight / 2 - high * (kHeight / 2 - 1) / 32768, bottom = kHeight / 2 - low * (kHeight / 2 - 1) / 32768;
+        const int top = pictureHeight / 2 - high * (pictureHeight / 2 - 1) / 32768, bottom = pictureHeight / 2 - low * (pictureHeight / 2 - 1) / 32768;
         for (int y = top; y <= bottom; y++) plot.Set(x, y, colour);
     }
-    for (int beat = 1; beat < 8; beat++) plot.At(beat * kWidth / 8, 0) = plot.At(beat * kWidth / 8, kHeight - 1) = 0x606070;
+    for (int beat = 1; beat < 8; beat++) plot.At(beat * pictureWidth / 8, 0) = plot.At(beat * pictureWidth / 8, pictureHeight - 1) = 0x606070;
     return plot;
 }
 
 Picture ContactSheet(const DataSet &data) {
-    constexpr uint32_t kBackdrop = 0x1C1E26, kInk = 0xC8CCD8, kDim = 0x80869A;
-    Picture sheet(1016, 1520, kBackdrop);
+    constexpr uint32_t backdropColour = 0x1C1E26, ink = 0xC8CCD8, dim = 0x80869A;
+    Picture sheet(1016, 1520, backdropColour);
     DrawText(sheet, 16, 16, "ZORPDEMO DATA FILES", 3, 0xFFFFFF);
-    DrawText(sheet, 16, 48, "MADE BY TOOLS/ZORPGEN.CPP", 1, kDim);
+    DrawText(sheet, 16, 48, "MADE BY TOOLS/ZORPGEN.CPP", 1, dim);
 
     int y = 72;
-    DrawText(sheet, 16, y, "GFX/FONT8.PBM  X3", 1, kInk);
+    DrawText(sheet, 16, y, "GFX/FONT8.PBM  X3", 1, ink);
     Paste(sheet, data.font, 16, y + 12, 3, false);
-    DrawText(sheet, 432, y, "GFX/ZORP.PBM  X2", 1, kInk);
+    DrawText(sheet, 432, y, "GFX/ZORP.PBM  X2", 1, ink);
     Paste(sheet, data.logo, 432, y + 12, 2, false);
-    DrawText(sheet, 432, y + 140, "GFX/ZORPCYLI.PPM", 1, kInk);
+    DrawText(sheet, 432, y + 140, "GFX/ZORPCYLI.PPM", 1, ink);
     Paste(sheet, data.cylinder, 432, y + 152, 1, false);
 
     y = 296;
-    DrawText(sheet, 16, y, "GFX/3DBALL-A.PPM .. -P.PPM  X2 OVER A CHECKER (0 IS TRANSPARENT)", 1, kInk);
+    DrawText(sheet, 16, y, "GFX/3DBALL-A.PPM .. -P.PPM  X2 OVER A CHECKER (0 IS TRANSPARENT)", 1, ink);
     for (size_t i = 0; i < data.balls.size(); i++) {
         const int x = 16 + int(i) * 62, top = y + 14;
         for (int cy = 0; cy < 70; cy++)
             for (int cx = 0; cx < 60; cx++) sheet.Set(x + cx, top + cy, ((cx / 6 + cy / 6) % 2) ? 0x50545E : 0x3A3D46);
         const Picture &ball = data.balls[i];
         Paste(sheet, ball, x + 30 - ball.width, top + 35 - ball.height, 2, true);
-        DrawText(sheet, x + 26, top + 74, std::string(1, char('A' + i)), 1, kDim);
+        DrawText(sheet, x + 26, top + 74, std::string(1, char('A' + i)), 1, dim);
     }
 
     y = 400;
-    DrawText(sheet, 16, y, "WAVE PART PREVIEW  X2", 1, kInk);
+    DrawText(sheet, 16, y, "WAVE PART PREVIEW  X2", 1, ink);
     Paste(sheet, WavePreview(data), 16, y + 12, 2, false);
-    DrawText(sheet, 672, y, "BALL O AT 126 PIXELS", 1, kInk);
+    DrawText(sheet, 672, y, "BALL O AT 126 PIXELS", 1, ink);
     const Picture big = ScaleNearest(data.balls[14], 126, 126);
     for (int cy = 0; cy < 136; cy++)
         for (int cx = 0; cx < 136; cx++) sheet.Set(672 + cx, y + 12 + cy, ((cx / 8 + cy / 8) % 2) ? 0x50545E : 0x3A3D46);
     Paste(sheet, big, 677, y + 17, 1, true);
     std::string mixed = "SCOPE PREVIEW:";
-    for (int index : kScopeMix) mixed += std::string(" ") + kSamples[index].label;
-    DrawText(sheet, 672, y + 160, mixed, 1, kInk);
+    for (int index : scopeMix) mixed += std::string(" ") + sampleRecipes[index].label;
+    DrawText(sheet, 672, y + 160, mixed, 1, ink);
     Paste(sheet, ScopePreview(data), 672, y + 172, 1, false);
 
     y = 904;
-    DrawText(sheet, 16, y, "SND/SAMPLE-0.WAV .. -24.WAV  ONE SECOND EACH, TICKS ON SIXTEENTHS AT 120 BPM", 1, kInk);
-    constexpr uint32_t kPlotColours[5] = {0xFF8050, 0xFFD040, 0x60E080, 0x60C0FF, 0xD080FF};
+    DrawText(sheet, 16, y, "SND/SAMPLE-0.WAV .. -24.WAV  ONE SECOND EACH, TICKS ON SIXTEENTHS AT 120 BPM", 1, ink);
+    constexpr uint32_t plotColours[5] = {0xFF8050, 0xFFD040, 0x60E080, 0x60C0FF, 0xD080FF};
     for (size_t i = 0; i < data.samples.size(); i++) {
         const int column = int(i % 3), row = int(i / 3);
         const int x = 16 + column * 332, top = y + 16 + row * 66;
-        const uint32_t colour = kPlotColours[i < 10 ? (i < 4 ? 0 : 1) : i < 14 ? 2 : i < 22 ? 3 : 4];
+        const uint32_t colour = plotColours[i < 10 ? (i < 4 ? 0 : 1) : i < 14 ? 2 : i < 22 ? 3 : 4];
         Picture plot = WavePlot(data.samples[i], colour);
         Paste(sheet, ScaleNearest(plot, 320, 54), x, top + 10, 1, false);
-        DrawText(sheet, x, top, std::to_string(i) + " " + kSamples[i].label, 1, kInk);
+        DrawText(sheet, x, top, std::to_string(i) + " " + sampleRecipes[i].label, 1, ink);
     }
     return sheet;
 }
