@@ -29,6 +29,9 @@ export function startServer(folder) {
         child.off('exit', ended);
         child.kill();
       };
+      // The server goes with this process, however it ends.
+      process.once('exit', stop);
+      for (const signal of ['SIGINT', 'SIGTERM']) process.once(signal, () => process.exit(1));
       resolve({ child, url: address[0], stop });
     });
   });
