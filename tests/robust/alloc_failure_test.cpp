@@ -26,67 +26,9 @@
 #include "text/FONT.h"
 #include "text/SCROLL.h"
 
-namespace {
+#include "tests/support/alloc_hooks.h"
 
-std::atomic<long> callsLeft{-1};     // -1: disarmed; otherwise calls before the failing one
-std::atomic<bool> failureMet{false};  // the armed failure has happened
-std::atomic<long> liveBlocks{0};      // blocks handed out and not yet released
-
-[[maybe_unused]] bool refuseThisCall() {
-    if (callsLeft.load() < 0) return false;
-    if (callsLeft.fetch_sub(1) != 0) return false;
-    failureMet = true;
-    return true;
-}
-
-void arm(long n) {
-    failureMet = false;
-    callsLeft = n - 1;
-}
-
-// Disarms; true when the armed failure happened.
-bool disarm() {
-    callsLeft = -1;
-    return failureMet.load();
-}
-
-}  // namespace
-
-#if !ZORP_SANITIZED
-extern "C" {
-void *__libc_malloc(size_t size);
-void *__libc_calloc(size_t count, size_t size);
-void *__libc_realloc(void *block, size_t size);
-void __libc_free(void *block);
-
-void *malloc(size_t size) {
-    if (refuseThisCall()) return nullptr;
-    void *block = __libc_malloc(size);
-    if (block) liveBlocks++;
-    return block;
-}
-
-void *calloc(size_t count, size_t size) {
-    if (refuseThisCall()) return nullptr;
-    void *block = __libc_calloc(count, size);
-    if (block) liveBlocks++;
-    return block;
-}
-
-void *realloc(void *block, size_t size) {
-    if (refuseThisCall()) return nullptr;
-    void *moved = __libc_realloc(block, size);
-    if (!block && moved) liveBlocks++;
-    if (block && size == 0 && !moved) liveBlocks--;
-    return moved;
-}
-
-void free(void *block) {
-    if (block) liveBlocks--;
-    __libc_free(block);
-}
-}
-#endif
+using alloctest::liveBlocks;
 
 namespace {
 
@@ -117,10 +59,10 @@ void sweep(const std::function<bool(long)> &attempt) {
 
 // Allocations made by a run of body with nothing failing.
 long countAllocations(const std::function<void()> &body) {
-    arm(sweepLimit * 10);
+    alloctest::failCall(sweepLimit * 10);
     body();
-    const long left = callsLeft.load();
-    disarm();
+    const long left = alloctest::callsBeforeFailure.load();
+    alloctest::stopFailing();
     return sweepLimit * 10 - 1 - left;
 }
 
@@ -160,9 +102,9 @@ bool sameValues(SMP *s, const std::vector<int32_t> &values) {
 TEST(AllocationFailure, ARRNewGivesNullOrAnEmptyArray) {
     SKIP_IN_SANITIZER_BUILD();
     sweep([](long n) {
-        arm(n);
+        alloctest::failCall(n);
         ARR *a = ARRNew();
-        const bool met = disarm();
+        const bool met = alloctest::stopFailing();
         if (a) {
             EXPECT_EQ(a->size, 0);
             EXPECT_EQ(a->capacity, 2);
@@ -178,9 +120,9 @@ TEST(AllocationFailure, ARRPushKeepsEveryElementItHolds) {
     SKIP_IN_SANITIZER_BUILD();
     sweep([](long n) {
         ARR *a = ARRNew();
-        arm(n);
+        alloctest::failCall(n);
         for (long i = 1; i <= 40; i++) ARRPush(a, reinterpret_cast<void *>(i));
-        const bool met = disarm();
+        const bool met = alloctest::stopFailing();
         EXPECT_LE(a->size, a->capacity);
         EXPECT_TRUE(met || a->size == 40);
         // What was appended is there in order: a refused push drops only its own element.
@@ -202,9 +144,9 @@ TEST(AllocationFailure, ARRDoubleCapacityGivesFalseAndKeepsTheArray) {
         ARR *a = ARRNew();
         ARRPush(a, reinterpret_cast<void *>(7));
         ARRPush(a, reinterpret_cast<void *>(8));
-        arm(n);
+        alloctest::failCall(n);
         const bool doubled = ARRDoubleCapacity(a);
-        const bool met = disarm();
+        const bool met = alloctest::stopFailing();
         EXPECT_EQ(doubled, !met);
         EXPECT_EQ(a->capacity, doubled ? 4 : 2);
         EXPECT_EQ(a->size, 2);
@@ -220,9 +162,9 @@ TEST(AllocationFailure, ARRDoubleCapacityGivesFalseAndKeepsTheArray) {
 TEST(AllocationFailure, SMPNewGivesNullOrARecordWithoutStorage) {
     SKIP_IN_SANITIZER_BUILD();
     sweep([](long n) {
-        arm(n);
+        alloctest::failCall(n);
         SMP *s = SMPNew();
-        const bool met = disarm();
+        const bool met = alloctest::stopFailing();
         if (s) {
             EXPECT_EQ(s->size, 0);
             if (s->data) {
@@ -245,9 +187,9 @@ TEST(AllocationFailure, SMPSetCapacityRefusesAndKeepsTheOldBlock) {
         SMP *s = SMPNew();
         for (int32_t v : {5, -6, 7}) SMPIns(s, v, s->size);
         int32_t *oldBlock = s->data;
-        arm(n);
+        alloctest::failCall(n);
         SMP *result = SMPSetCapacity(s, 1000);
-        const bool met = disarm();
+        const bool met = alloctest::stopFailing();
         if (met) {
             EXPECT_EQ(result, nullptr);
             EXPECT_EQ(s->data, oldBlock);
@@ -271,9 +213,9 @@ TEST(AllocationFailure, SMPInsRefusedWhenTheCapacityCannotDouble) {
             SMPIns(s, i, s->size);
             values.push_back(i);
         }
-        arm(n);
+        alloctest::failCall(n);
         SMPIns(s, -1, 0);
-        const bool met = disarm();
+        const bool met = alloctest::stopFailing();
         if (!met) values.insert(values.begin(), -1);
         EXPECT_TRUE(sameValues(s, values));
         EXPECT_EQ(s->capacity, met ? 32 : 64);
@@ -289,9 +231,9 @@ TEST(AllocationFailure, SMPFromASCIIGivesNullOrTheRightValues) {
         SMP *expected = SMPFromASCII(text);
         ASSERT_TRUE(expected);
         sweep([&](long n) {
-            arm(n);
+            alloctest::failCall(n);
             SMP *s = SMPFromASCII(text);
-            const bool met = disarm();
+            const bool met = alloctest::stopFailing();
             if (s) {
                 EXPECT_TRUE(SMPEqual(s, expected) || (met && !s->data && expected->size == 0));
             }
@@ -319,9 +261,9 @@ TEST(AllocationFailure, SAMReadGivesFalseOrTheRightValues) {
         SAM *record = SAMNew();
         record->name = static_cast<char *>(std::calloc(path.size() + 1, 1));
         std::memcpy(record->name, path.c_str(), path.size());
-        arm(n);
+        alloctest::failCall(n);
         const bool read = SAMRead(record);
-        const bool met = disarm();
+        const bool met = alloctest::stopFailing();
         if (read) {
             EXPECT_TRUE(sameValues(record->smp, expected)) << "a read that succeeds has every value";
         } else {
@@ -339,7 +281,7 @@ TEST(AllocationFailureDeathTest, SAMNewEndsWithStatus255WithoutItsRecord) {
     SKIP_IN_SANITIZER_BUILD();
     EXPECT_EXIT(
         {
-            arm(1);
+            alloctest::failCall(1);
             SAM *record = SAMNew();
             std::exit(record ? 0 : 3);
         },
@@ -360,9 +302,9 @@ void sweepImageOperation(const std::function<bool()> &operationGivesTheRightImag
         SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(allocations) + " failing");
         EXPECT_EXIT(
             {
-                arm(n);
+                alloctest::failCall(n);
                 const bool right = operationGivesTheRightImage();
-                disarm();
+                alloctest::stopFailing();
                 std::exit(right ? 0 : 3);
             },
             exitedWith0Or255, "");
@@ -404,9 +346,9 @@ TEST(AllocationFailure, RASTERNewGivesNullWithItsErrorLine) {
     SKIP_IN_SANITIZER_BUILD();
     sweep([](long n) {
         ::testing::internal::CaptureStdout();
-        arm(n);
+        alloctest::failCall(n);
         RASTER *r = RASTERNew();
-        const bool met = disarm();
+        const bool met = alloctest::stopFailing();
         const std::string printed = ::testing::internal::GetCapturedStdout();
         if (r) {
             EXPECT_EQ(r->size, 256);
@@ -428,9 +370,9 @@ TEST(AllocationFailure, RASTERCopyGivesNullOrAnEqualCopy) {
     for (int i = 0; i < 5; i++) src->colours[i] = 0x010203u * uint32_t(i + 1);
     sweep([&](long n) {
         ::testing::internal::CaptureStdout();
-        arm(n);
+        alloctest::failCall(n);
         RASTER *copy = RASTERCopy(src);
-        const bool met = disarm();
+        const bool met = alloctest::stopFailing();
         const std::string printed = ::testing::internal::GetCapturedStdout();
         if (copy && copy->colours && copy->size == 5) {
             EXPECT_EQ(std::memcmp(copy->colours, src->colours, 5 * sizeof(uint32_t)), 0);
@@ -459,9 +401,9 @@ TEST(AllocationFailure, RASTERBlurBlursOrChangesNothing) {
     sweep([&](long n) {
         RASTER *r = RASTERCopy(reference);
         ::testing::internal::CaptureStdout();
-        arm(n);
+        alloctest::failCall(n);
         RASTERBlur(r, 2);
-        const bool met = disarm();
+        const bool met = alloctest::stopFailing();
         const std::string printed = ::testing::internal::GetCapturedStdout();
         const bool same = std::memcmp(r->colours, reference->colours, colours * sizeof(uint32_t)) == 0;
         const bool done = std::memcmp(r->colours, blurred->colours, colours * sizeof(uint32_t)) == 0;
@@ -478,9 +420,9 @@ TEST(AllocationFailure, RASTERBlurBlursOrChangesNothing) {
 TEST(AllocationFailure, FONTNewGivesNullOrADefaultFont) {
     SKIP_IN_SANITIZER_BUILD();
     sweep([](long n) {
-        arm(n);
+        alloctest::failCall(n);
         FONT *f = FONTNew();
-        const bool met = disarm();
+        const bool met = alloctest::stopFailing();
         EXPECT_TRUE(f || met);
         if (f) {
             EXPECT_EQ(f->width, 6);
@@ -494,9 +436,9 @@ TEST(AllocationFailure, FONTNewGivesNullOrADefaultFont) {
 TEST(AllocationFailure, CURSORNewGivesNullOrADefaultCursor) {
     SKIP_IN_SANITIZER_BUILD();
     sweep([](long n) {
-        arm(n);
+        alloctest::failCall(n);
         CURSOR *c = CURSORNew();
-        const bool met = disarm();
+        const bool met = alloctest::stopFailing();
         EXPECT_TRUE(c || met);
         if (c) {
             EXPECT_EQ(c->length, 16);
@@ -509,9 +451,9 @@ TEST(AllocationFailure, CURSORNewGivesNullOrADefaultCursor) {
 TEST(AllocationFailure, SCROLLNewGivesNullOrACompleteScroller) {
     SKIP_IN_SANITIZER_BUILD();
     sweep([](long n) {
-        arm(n);
+        alloctest::failCall(n);
         SCROLL *s = SCROLLNew();
-        const bool met = disarm();
+        const bool met = alloctest::stopFailing();
         EXPECT_TRUE(s || met);
         if (s) {
             EXPECT_TRUE(s->cursor);
