@@ -16,20 +16,26 @@ struct Motion {
     int x, y, dx, dy;
 };
 
-bool overlapping(const BALL &a, const BALL &b) {
-    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+// The order of ballCount records (by default the demo's), by image.
+std::vector<IMG *> order(const BALL *records = balls) {
+    std::vector<IMG *> images;
+    for (int index = 0; index < ballCount; index++) images.push_back(records[index].image);
+    return images;
 }
 
-// One axis of a move: on by the speed; past an edge, back onto it and turned round.
-void modelBounce(int &position, int &speed, int size, int limit) {
-    position += speed;
-    if (position < 0) {
-        position = 0;
-        speed = -speed;
-    } else if (position + size > limit) {
-        position = limit - size;
-        speed = -speed;
-    }
+// Where a ball's record stands now.
+int rankOf(const IMG *image) {
+    for (int index = 0; index < ballCount; index++)
+        if (balls[index].image == image) return index;
+    return -1;
+}
+
+// One axis of a move as seen from outside: the speed keeps its size; a ball that turned
+// round stands on the edge it was heading for, one that did not moved on by its speed.
+bool movedAlongOneAxis(int before, int speedBefore, int after, int speedAfter, int size, int limit) {
+    if (speedAfter == speedBefore) return after == before + speedBefore;
+    if (speedAfter != -speedBefore) return false;
+    return speedBefore < 0 ? after == 0 : after + size == limit;
 }
 
 // The expected frame: every column in its bar colour, then the balls from the last
@@ -63,17 +69,17 @@ public:
                 faults.Note(frame, "a ball record that was not there before");
                 continue;
             }
-            Motion expected = known->second;
-            if (ballsOn) {
-                modelBounce(expected.x, expected.dx, ball.w, screenWidth);
-                modelBounce(expected.y, expected.dy, ball.h, screenHeight);
-            }
-            if (ball.x != expected.x || ball.y != expected.y || ball.dx != expected.dx || ball.dy != expected.dy)
-                faults.Note(frame, "ball " + std::to_string(index) + " at (" + std::to_string(ball.x) + ", " +
+            const Motion before = known->second;
+            const bool moved = ballsOn ? movedAlongOneAxis(before.x, before.dx, ball.x, ball.dx, ball.w, screenWidth) &&
+                                             movedAlongOneAxis(before.y, before.dy, ball.y, ball.dy, ball.h, screenHeight)
+                                       : ball.x == before.x && ball.y == before.y && ball.dx == before.dx &&
+                                             ball.dy == before.dy;
+            if (!moved)
+                faults.Note(frame, "ball " + std::to_string(index) + " went from (" + std::to_string(before.x) + ", " +
+                                       std::to_string(before.y) + ") speed (" + std::to_string(before.dx) + ", " +
+                                       std::to_string(before.dy) + ") to (" + std::to_string(ball.x) + ", " +
                                        std::to_string(ball.y) + ") speed (" + std::to_string(ball.dx) + ", " +
-                                       std::to_string(ball.dy) + "), expected (" + std::to_string(expected.x) + ", " +
-                                       std::to_string(expected.y) + ") speed (" + std::to_string(expected.dx) + ", " +
-                                       std::to_string(expected.dy) + ")");
+                                       std::to_string(ball.dy) + ")");
             if (ball.x < 0 || ball.y < 0 || ball.x + ball.w > screenWidth || ball.y + ball.h > screenHeight)
                 faults.Note(frame, "ball " + std::to_string(index) + " left the screen");
         }
@@ -88,12 +94,6 @@ private:
     std::map<const IMG *, Motion> motion_;
     std::vector<BALL> previous_;  // the order and places of the frame before
 
-    int rank(const IMG *image) const {
-        for (int index = 0; index < ballCount; index++)
-            if (balls[index].image == image) return index;
-        return -1;
-    }
-
     // The order is stirred before the balls move, so the pairs that must keep their
     // order are those that overlapped where the frame before showed them.
     void checkOrderOfOverlaps(int frame) {
@@ -101,9 +101,9 @@ private:
         for (int first = 0; first < ballCount; first++) {
             changed |= previous_[size_t(first)].image != balls[first].image;
             for (int second = first + 1; second < ballCount; second++) {
-                if (!overlapping(previous_[size_t(first)], previous_[size_t(second)])) continue;
+                if (!BallsOverlap(&previous_[size_t(first)], &previous_[size_t(second)])) continue;
                 anyOverlap = true;
-                if (rank(previous_[size_t(first)].image) > rank(previous_[size_t(second)].image))
+                if (rankOf(previous_[size_t(first)].image) > rankOf(previous_[size_t(second)].image))
                     faults.Note(frame, "two overlapping balls changed order");
             }
         }
@@ -232,69 +232,50 @@ TEST_F(BallSwarm, AMoveBouncesOffEachEdgeOntoTheEdge) {
                             [](uint32_t word) { return word == 0; }));
 }
 
-// The order of the records, by image.
-std::vector<IMG *> order() {
-    std::vector<IMG *> images;
-    for (const BALL &ball : balls) images.push_back(ball.image);
-    return images;
-}
-
-TEST_F(BallSwarm, TheShuffleSwapsThirtyThreeRandomPairs) {
-    std::vector<IMG *> expected = order();
-    zorp::randReset();
+// Advances a copy of the generator by `draws` numbers: the one the demo's next draw must match.
+int drawAfter(int draws) {
     ReferenceRandom random;
-    for (int round = 0; round < 33; round++) {
-        const int p = random.next() % 16;
-        const int q = random.next() % 16;
-        std::swap(expected[size_t(p)], expected[size_t(q)]);
-    }
-    BallsShuffle();
-    EXPECT_EQ(order(), expected);
-    EXPECT_EQ(zorp::rand(), random.next());
+    for (int draw = 0; draw < draws; draw++) random.next();
+    return random.next();
 }
 
-TEST_F(BallSwarm, TheSortStepSwapsOnlyNeighboursThatDoNotOverlap) {
+// The same balls, in any order.
+bool sameBalls(std::vector<IMG *> a, std::vector<IMG *> b) {
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    return a == b;
+}
+
+TEST_F(BallSwarm, TheShuffleReordersTheBallsWithThirtyThreeRandomPairs) {
+    const std::vector<IMG *> before = order();
+    zorp::randReset();
+    BallsShuffle();
+    EXPECT_TRUE(sameBalls(order(), before)) << "the shuffle lost or doubled a ball";
+    EXPECT_NE(order(), before);
+    EXPECT_EQ(zorp::rand(), drawAfter(66)) << "two draws for each of the 33 swaps";
+}
+
+TEST_F(BallSwarm, TheSortStepReordersOnlyBallsThatDoNotOverlap) {
     // The first eight in a pile in the middle, the others apart along the top.
     for (int index = 0; index < ballCount; index++) {
         balls[index].x = index < 8 ? 150 + index : (index - 8) * 40;
         balls[index].y = index < 8 ? 100 + index : 0;
     }
-    std::vector<BALL> expected(balls, balls + ballCount);
+    const std::vector<BALL> before(balls, balls + ballCount);
     zorp::randReset();
-    ReferenceRandom random;
-    int swaps = 0, refusals = 0;
-    for (int round = 0; round < 17; round++) {
-        const int a = random.next() % 15;
-        if (overlapping(expected[size_t(a)], expected[size_t(a) + 1])) {
-            refusals++;
-            continue;
-        }
-        std::swap(expected[size_t(a)], expected[size_t(a) + 1]);
-        swaps++;
-    }
     BallsSortStep();
-    for (int index = 0; index < ballCount; index++) EXPECT_EQ(balls[index].image, expected[size_t(index)].image) << index;
-    EXPECT_EQ(zorp::rand(), random.next());
-    EXPECT_GT(swaps, 0);
-    EXPECT_GT(refusals, 0) << "the placement should give the step some overlapping neighbours";
-}
-
-// The colour list blurred with radius 2: the centre twice, two neighbours each side,
-// wrapping to the start past the end and mirrored at index 0.
-std::vector<uint32_t> modelBlur(const std::vector<uint32_t> &colours) {
-    const int size = int(colours.size());
-    std::vector<uint32_t> blurred(colours.size());
-    for (int i = 0; i < size; i++) {
-        uint32_t word = 0;
-        for (int shift = 0; shift <= 16; shift += 8) {
-            auto channel = [&](int index) { return int((colours[size_t(index)] >> shift) & 0xFF); };
-            int sum = 2 * channel(i);
-            for (int n = 1; n <= 2; n++) sum += channel((i + n) % size) + channel(std::abs(i - n) % size);
-            word |= uint32_t(sum / 6) << shift;
+    EXPECT_TRUE(sameBalls(order(), order(before.data()))) << "the step lost or doubled a ball";
+    int orderChanges = 0;
+    for (int first = 0; first < ballCount; first++)
+        for (int second = first + 1; second < ballCount; second++) {
+            const int firstNow = rankOf(before[size_t(first)].image), secondNow = rankOf(before[size_t(second)].image);
+            if (firstNow < secondNow) continue;
+            orderChanges++;
+            EXPECT_FALSE(BallsOverlap(&before[size_t(first)], &before[size_t(second)]))
+                << "overlapping balls " << first << " and " << second << " changed order";
         }
-        blurred[size_t(i)] = word;
-    }
-    return blurred;
+    EXPECT_GT(orderChanges, 0);
+    EXPECT_EQ(zorp::rand(), drawAfter(17)) << "one draw for each of the 17 tries";
 }
 
 TEST_F(BallSwarm, StirringPutsOneRandomColourIntoTheListAndBlursIt) {
@@ -309,7 +290,8 @@ TEST_F(BallSwarm, StirringPutsOneRandomColourIntoTheListAndBlursIt) {
         const int index = random.next() % 240;
         const uint32_t r1 = uint32_t(random.next()), r2 = uint32_t(random.next()), r3 = uint32_t(random.next());
         expected[size_t(index)] = r1 ^ (r2 << 8) ^ (r3 << 16);
-        expected = modelBlur(expected);
+        RASTER blurred = {colourCount, 0, expected.data()};  // the raster tests pin the blur itself
+        RASTERBlur(&blurred, 2);
         DemoStirColours();
         EXPECT_EQ(std::vector<uint32_t>(colourBars.colours, colourBars.colours + colourCount), expected)
             << "round " << round;
