@@ -173,7 +173,7 @@ struct WordLayout {
 
 // Up to `count` fixed-width values; the end of the input ends the body early, a value
 // cut short by it is dropped. False only when the sample cannot grow.
-bool decodeWords(ByteSource &in, SMP *values, int64_t count, const WordLayout &layout) {
+inline bool decodeWords(ByteSource &in, SMP *values, int64_t count, const WordLayout &layout) {
     uint32_t word;
     for (int64_t i = 0; i < count && in.word(layout.bytes, layout.mostSignificantFirst, word); i++) {
         int32_t value = static_cast<int32_t>(word);
