@@ -36,12 +36,8 @@ constexpr int fadeFrames = 64;
 constexpr int queueDepth = 8;
 constexpr int triggerTries = 1024;
 
-// Ball images by index: letters a to p.
-constexpr const char *ballFiles[ballCount] = {
-    "gfx/3Dball-a.ppm", "gfx/3Dball-b.ppm", "gfx/3Dball-c.ppm", "gfx/3Dball-d.ppm",
-    "gfx/3Dball-e.ppm", "gfx/3Dball-f.ppm", "gfx/3Dball-g.ppm", "gfx/3Dball-h.ppm",
-    "gfx/3Dball-i.ppm", "gfx/3Dball-j.ppm", "gfx/3Dball-k.ppm", "gfx/3Dball-l.ppm",
-    "gfx/3Dball-m.ppm", "gfx/3Dball-n.ppm", "gfx/3Dball-o.ppm", "gfx/3Dball-p.ppm"};
+// Drivers that draw on a screen, in the order SDL itself would try them.
+constexpr const char *graphicalDrivers[] = {"x11", "dga", "fbcon", "directfb", "svgalib", "ggi"};
 
 // What each key does: the byte from the keyboard, and its effect.
 enum class KeyEffect { quit, nextPart, toggleBalls, scrollSpeed };
@@ -111,6 +107,12 @@ SMP *slots[slotCount];
 SMP *mix;
 int8_t request;
 void (*DemoPresent)(SDLDPY *, IMG *) = SDLDPYShowIMG;
+const char *DemoProgramName = "zorpdemo";
+const char *const imageFiles[imageFileCount] = {
+    "gfx/font8.pbm",    "gfx/ZORP.pbm",     "gfx/ZORPCYLI.ppm", "gfx/3Dball-a.ppm", "gfx/3Dball-b.ppm",
+    "gfx/3Dball-c.ppm", "gfx/3Dball-d.ppm", "gfx/3Dball-e.ppm", "gfx/3Dball-f.ppm", "gfx/3Dball-g.ppm",
+    "gfx/3Dball-h.ppm", "gfx/3Dball-i.ppm", "gfx/3Dball-j.ppm", "gfx/3Dball-k.ppm", "gfx/3Dball-l.ppm",
+    "gfx/3Dball-m.ppm", "gfx/3Dball-n.ppm", "gfx/3Dball-o.ppm", "gfx/3Dball-p.ppm"};
 uint8_t ballsOn = 1;
 int waveXPhase = 0;
 int waveYPhase = 233;
@@ -151,13 +153,27 @@ void DemoError() {
     if (diagnostics) std::printf("%s Error.\n", moduleName);
 }
 
+void DemoPickVideoDriver() {
+    if (std::getenv("SDL_VIDEODRIVER")) return;
+    for (const char *driver : graphicalDrivers) {
+        setenv("SDL_VIDEODRIVER", driver, 1);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            unsetenv("SDL_VIDEODRIVER");
+            return;
+        }
+    }
+    // None started: the first stays named, so that the display's own start-up fails
+    // instead of falling back to text mode.
+    setenv("SDL_VIDEODRIVER", graphicalDrivers[0], 1);
+}
+
 int DemoStart() {
     (void)moduleVersion;
     display = SDLDPYNew();
     SDLDPYSetMode(display, screenWidth, screenHeight);
     if (!display || !SDL_GetVideoSurface()) {
-        std::fprintf(stderr, "zorpdemo: cannot open a %dx%d display: %s\n", screenWidth, screenHeight,
-                     SDL_GetError());
+        std::fprintf(stderr, "%s: cannot open a %dx%d display: %s\n", DemoProgramName, screenWidth,
+                     screenHeight, SDL_GetError());
         DemoRelease();
         return 2;
     }
@@ -165,7 +181,8 @@ int DemoStart() {
     IMGResize(screenImage, display->width, display->height);
     keyboard = SDLKBDNew();
     audio = SDLSNDNew();
-    if (!audio) std::fprintf(stderr, "zorpdemo: no audio device, going on without sound: %s\n", SDL_GetError());
+    if (!audio)
+        std::fprintf(stderr, "%s: no audio device, going on without sound: %s\n", DemoProgramName, SDL_GetError());
     return DemoLoad();
 }
 
@@ -173,9 +190,9 @@ int DemoLoad() {
     font = FONTNew();
     font->width = 8;
     font->height = 8;
-    font->image = IMGLoad("gfx/font8.pbm");
-    logo = IMGLoad("gfx/ZORP.pbm");
-    cylinderLogo = IMGLoad("gfx/ZORPCYLI.ppm");
+    font->image = IMGLoad(imageFiles[fontFile]);
+    logo = IMGLoad(imageFiles[logoFile]);
+    cylinderLogo = IMGLoad(imageFiles[cylinderLogoFile]);
     strip = IMGNew();
     IMGResize(strip, screenWidth, 8);
     scroller = SCROLLNew();
@@ -258,7 +275,7 @@ void DemoRelease() {
 void BallsPlace() {
     for (int index = ballCount - 1; index >= 0; index--) {
         BALL &ball = balls[index];
-        ball.image = IMGLoad(ballFiles[index]);
+        ball.image = IMGLoad(imageFiles[firstBallFile + index]);
         ball.w = ball.image->width;
         ball.h = ball.image->height;
         // The start position is drawn modulo the free room, which must be at least 1.
@@ -428,7 +445,8 @@ bool SoundStart() {
         const char *refusal = sam->refusal;
         SAMFree(&sam);
         if (!read || !sample) {
-            std::fprintf(stderr, "zorpdemo: cannot read the sample %s: %s\n", name, refusal ? refusal : "out of memory");
+            std::fprintf(stderr, "%s: cannot read the sample %s: %s\n", DemoProgramName, name,
+                         refusal ? refusal : "out of memory");
             return false;
         }
         bank[index] = sample;

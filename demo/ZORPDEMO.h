@@ -30,6 +30,15 @@ constexpr int mixLength = 44100;
 constexpr int colourCount = 240;
 constexpr int scrollTextLength = 1711;
 
+// The image files start-up reads, in its order: the glyph sheet, the logo, the
+// cylinder logo, then the balls a to p.
+constexpr int fontFile = 0;
+constexpr int logoFile = 1;
+constexpr int cylinderLogoFile = 2;
+constexpr int firstBallFile = 3;
+constexpr int imageFileCount = firstBallFile + ballCount;
+extern const char *const imageFiles[imageFileCount];
+
 extern SDLDPY *display;
 extern IMG *screenImage;
 extern SDLKBD *keyboard;
@@ -50,8 +59,15 @@ extern int8_t request;   // 0 play on, 1 quit, 2 next part
 extern uint8_t ballsOn;
 extern int waveXPhase, waveYPhase, waveSizePhase;
 // Shows the finished screen image each frame: SDLDPYShowIMG. A test build may put an
-// observer here that records each presented frame.
+// observer here that records each presented frame; the player paces and scales here.
 extern void (*DemoPresent)(SDLDPY *, IMG *);
+// The name that start-up's messages on standard error begin with: "zorpdemo".
+extern const char *DemoProgramName;
+
+// Before start-up, in a program that draws on a real screen: unless SDL_VIDEODRIVER
+// names a driver, only graphical ones are tried, so that a missing display stops
+// start-up instead of SDL falling back to drawing text on standard output.
+void DemoPickVideoDriver();
 
 // Start-up and shutdown. DemoStart returns 0, or the exit status to stop with after
 // one line on standard error (no display: 2; a sample that cannot be read: -1).

@@ -1,0 +1,173 @@
+// PLAYER: the command line, the check of the data files before start-up, and the
+// pacing step shared by the show.
+#include "player/PLAYER.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "demo/ZORPDEMO.h"
+#include "image/IMG.h"
+#include "player/VIDEO.h"
+
+const char PLAYERUsage[] =
+    "usage: zorpplay [--fps N] [--scale N] [--fullscreen]\n"
+    "       zorpplay --record FILE [--frames N] [--fps N] [--scale N]\n";
+
+const char PLAYERHelp[] =
+    "usage: zorpplay [--fps N] [--scale N] [--fullscreen]\n"
+    "       zorpplay --record FILE [--frames N] [--fps N] [--scale N]\n"
+    "\n"
+    "Plays the ZORP demo at a steady pace in a large window, or records it into a video\n"
+    "file. Reads gfx/ and snd/ from the working folder, as the demo does.\n"
+    "\n"
+    "  --fps N          frames a second, 1 to 240 (default 60); a recording's rate must\n"
+    "                   divide 44100: 25, 30, 50, 60, 75, 100, ...\n"
+    "  --scale N        every pixel an N x N block, 1 to 8 (default 3: 960x720)\n"
+    "  --fullscreen     the largest whole scale that fits the desktop, centred on black\n"
+    "  --record FILE    render offline, as fast as the machine allows, with no display or\n"
+    "                   sound device needed: FILE.mp4 (H.264 and AAC), FILE.mkv (lossless\n"
+    "                   FFV1 and FLAC) or FILE.webm (VP9 and Opus)\n"
+    "  --frames N       recording: N frames of the show, then the 64-frame fade, as if q\n"
+    "                   were pressed during frame N (default 2501, one whole cycle)\n"
+    "  --help           this text\n"
+    "\n"
+    "Keys while playing: Escape, q or Q quit after the fade; Space the next part;\n"
+    "3, 6 or 7 the balls off and on; u, i, o, p the scroller's speed 0, 1, 2, 4.\n"
+    "\n"
+    "Exit status: 0 done; 1 a data file or the video file could not be read or written;\n"
+    "2 a wrong option; 130 a recording stopped by Ctrl-C (SIGINT) or SIGTERM, whose file\n"
+    "is still complete and playable, ending at the frame where it stopped.\n";
+
+namespace {
+
+constexpr int largestFps = 240;
+constexpr int largestScale = 8;
+constexpr int largestFrames = 1000000000;
+
+// The option's value as a whole number from lowest to highest, or false.
+bool wholeNumber(const char *text, int lowest, int highest, int *value) {
+    if (!text || !*text) return false;
+    long long number = 0;
+    for (const char *digit = text; *digit; digit++) {
+        if (*digit < '0' || *digit > '9') return false;
+        number = number * 10 + (*digit - '0');
+        if (number > highest) return false;
+    }
+    if (number < lowest) return false;
+    *value = int(number);
+    return true;
+}
+
+struct NumberOption {
+    const char *name;
+    int lowest, highest;
+    int PLAYER::*field;
+};
+constexpr NumberOption numberOptions[] = {
+    {"--fps", 1, largestFps, &PLAYER::fps},
+    {"--scale", 1, largestScale, &PLAYER::scale},
+    {"--frames", 1, largestFrames, &PLAYER::frames},
+};
+
+const char *imageLoading = "";
+
+PLAYERArgs refuse(char *problem, size_t problemSize, const char *format, ...) __attribute__((format(printf, 3, 4)));
+PLAYERArgs refuse(char *problem, size_t problemSize, const char *format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(problem, problemSize, format, arguments);
+    va_end(arguments);
+    return PLAYERArgs::usage;
+}
+
+void refuseImage() {
+    std::fprintf(stderr, "%s: cannot read the image %s: not a PBM or PPM file the demo reads\n", DemoProgramName,
+                 imageLoading);
+    std::exit(1);
+}
+
+}  // namespace
+
+PLAYERArgs PLAYERParseArgs(int argc, char **argv, PLAYER *options, char *problem, size_t problemSize) {
+    *options = PLAYER{60, 3, false, nullptr, 2501};
+    bool framesGiven = false;
+    for (int index = 1; index < argc; index++) {
+        const char *argument = argv[index];
+        if (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0) return PLAYERArgs::help;
+        // "--name=value" and "--name value" alike.
+        const std::string_view whole(argument);
+        const size_t equals = argument[0] == '-' ? whole.find('=') : std::string_view::npos;
+        const std::string_view name = whole.substr(0, equals);
+        const char *value = equals == std::string_view::npos ? nullptr : argument + equals + 1;
+        if (name == "--fullscreen") {
+            if (value) return refuse(problem, problemSize, "--fullscreen takes no value");
+            options->fullscreen = true;
+            continue;
+        }
+        const NumberOption *number = nullptr;
+        for (const NumberOption &candidate : numberOptions)
+            if (name == candidate.name) number = &candidate;
+        if (!number && name != "--record") {
+            if (argument[0] == '-') return refuse(problem, problemSize, "unknown option '%s'", argument);
+            return refuse(problem, problemSize, "unexpected argument '%s'", argument);
+        }
+        if (!value) {
+            if (index + 1 >= argc) return refuse(problem, problemSize, "%s needs a value", argument);
+            value = argv[++index];
+        }
+        if (!number) {
+            if (VIDEOKindOf(value) == VIDEOKind::none)
+                return refuse(problem, problemSize, "--record needs a file name ending in .mp4, .mkv or .webm, not '%s'", value);
+            options->record = value;
+            continue;
+        }
+        if (!wholeNumber(value, number->lowest, number->highest, &(options->*(number->field))))
+            return refuse(problem, problemSize, "%s needs a whole number from %d to %d, not '%s'", number->name, number->lowest,
+                          number->highest, value);
+        framesGiven |= number->field == &PLAYER::frames;
+    }
+    if (options->record && options->fullscreen)
+        return refuse(problem, problemSize, "--fullscreen does not go with --record");
+    if (!options->record && framesGiven) return refuse(problem, problemSize, "--frames goes only with --record");
+    if (options->record && playerSoundRate % options->fps != 0)
+        return refuse(problem, problemSize,
+                      "--fps %d does not divide the sound's 44100 values a second; a recording takes a rate that "
+                      "does: 25, 30, 50, 60, 75, 100, 147, 150, 175, 180, 196, 210, 225, ...",
+                      options->fps);
+    return PLAYERArgs::run;
+}
+
+bool PLAYERCheckData() {
+    for (int index = 0; index < imageFileCount; index++) {
+        const char *name = imageFiles[index];
+        FILE *file = std::fopen(name, "rb");
+        if (!file) {
+            std::fprintf(stderr, "%s: cannot read %s: %s\n", DemoProgramName, name, std::strerror(errno));
+            return false;
+        }
+        std::fclose(file);
+        imageLoading = name;
+        IMGSetErrorHandler(refuseImage);
+        IMG *image = IMGLoad(name);
+        IMGSetErrorHandler(nullptr);
+        const bool ball = index >= firstBallFile;
+        const bool fits = image->width < screenWidth && image->height < screenHeight;
+        const int width = image->width, height = image->height;
+        IMGFree(&image);
+        if (ball && !fits) {
+            std::fprintf(stderr, "%s: %s is %dx%d pixels: a ball must be smaller than the %dx%d screen\n",
+                         DemoProgramName, name, width, height, screenWidth, screenHeight);
+            return false;
+        }
+    }
+    return true;
+}
+
+int64_t PLAYERNextDeadline(int64_t deadline, int64_t now, int64_t period) {
+    if (now > deadline) return now + period;
+    return deadline + period;
+}

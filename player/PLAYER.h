@@ -1,0 +1,39 @@
+// PLAYER: zorpplay, the demo paced and scaled in a window or on the whole screen, or
+// recorded offline into a video file at an exact frame rate. It runs the demo's own
+// start-up, parts and fade, and works only through the frame hook DemoPresent.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+struct PLAYER {
+    int fps;              // frames a second: 1 to 240, 60 by default
+    int scale;            // every pixel a scale x scale block: 1 to 8, 3 by default
+    bool fullscreen;      // the largest whole scale that fits the desktop, centred on black
+    const char *record;   // the video file to write, or null to play
+    int frames;           // recording: frames of the show before the fade, 2501 by default
+};
+
+enum class PLAYERArgs { run, help, usage };
+
+constexpr int playerSoundRate = 44100;  // the audio output's rate: a recording's fps divides it
+
+extern const char PLAYERUsage[];  // the two usage lines
+extern const char PLAYERHelp[];   // what --help prints
+
+// Reads the command line into options (defaults first). On usage, problem holds the
+// one line that names what is wrong.
+PLAYERArgs PLAYERParseArgs(int argc, char **argv, PLAYER *options, char *problem, size_t problemSize);
+
+// Before start-up: every image file is there, reads as an image, and every ball is
+// smaller than the screen. Otherwise one line on standard error naming the file, and
+// false (an image that the reader refuses ends the process with status 1).
+bool PLAYERCheckData();
+
+// The deadline of the frame after one whose deadline was `deadline`, at `now`, all in
+// nanoseconds: one period on, so that the pace does not drift; but a frame that comes
+// later than its deadline starts the count afresh from now, so no burst of frames
+// follows to catch up.
+int64_t PLAYERNextDeadline(int64_t deadline, int64_t now, int64_t period);
+
+int PLAYERShow(const PLAYER *options);    // plays until a quit key; the exit status
+int PLAYERRecord(const PLAYER *options);  // writes the file; the exit status
