@@ -133,6 +133,8 @@ bool encode(VIDEO *video, AVCodecContext *codec, AVStream *stream, AVFrame *fram
         status = avcodec_receive_packet(codec, video->packet);
         if (status == AVERROR(EAGAIN) || status == AVERROR_EOF) return true;
         if (status < 0) return video->fail("cannot encode %s: %s", video->target.c_str(), errorText(status).c_str());
+        // A frame lasts one period: the container then knows the last one's length too.
+        if (codec->codec_type == AVMEDIA_TYPE_VIDEO && video->packet->duration == 0) video->packet->duration = 1;
         av_packet_rescale_ts(video->packet, codec->time_base, stream->time_base);
         video->packet->stream_index = stream->index;
         status = av_interleaved_write_frame(video->format, video->packet);
