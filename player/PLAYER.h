@@ -36,4 +36,10 @@ bool PLAYERCheckData();
 int64_t PLAYERNextDeadline(int64_t deadline, int64_t now, int64_t period);
 
 int PLAYERShow(const PLAYER *options);    // plays until a quit key; the exit status
+
+// The show's screen for a demo that has started: the mode (the desktop's size given
+// for --fullscreen), the scaler, and the paced present hook in DemoPresent. False
+// after one line on standard error. PLAYERCloseShow releases them.
+bool PLAYEROpenShow(const PLAYER *options, int desktopWidth, int desktopHeight);
+void PLAYERCloseShow();
 int PLAYERRecord(const PLAYER *options);  // writes the file; the exit status

@@ -86,16 +86,20 @@ int closeQuits(const SDL_Event *event) {
     return 0;
 }
 
-void release() {
+}  // namespace
+
+void PLAYERCloseShow() {
+    if (DemoPresent == presentScaled) DemoPresent = SDLDPYShowIMG;
     sws_freeContext(show.scaler);
     show.scaler = nullptr;
     if (show.scaled) SDL_FreeSurface(show.scaled);
     show.scaled = nullptr;
+    show.screen = nullptr;
 }
 
 // The mode the show runs in: scale x the screen in a window, or the desktop's size
 // with the largest whole scale that fits it.
-bool openScreen(const PLAYER *options, int desktopWidth, int desktopHeight) {
+bool PLAYEROpenShow(const PLAYER *options, int desktopWidth, int desktopHeight) {
     int scale = options->scale, width = screenWidth * scale, height = screenHeight * scale;
     Uint32 flags = SDLDPYModeFlags;
     if (options->fullscreen) {
@@ -128,10 +132,12 @@ bool openScreen(const PLAYER *options, int desktopWidth, int desktopHeight) {
         std::fprintf(stderr, "%s: cannot scale the show to %dx%d\n", DemoProgramName, show.place.w, show.place.h);
         return false;
     }
+    SDL_SetEventFilter(closeQuits);
+    show.period = nanosecondsPerSecond / options->fps;
+    show.deadline = now();
+    DemoPresent = presentScaled;
     return true;
 }
-
-}  // namespace
 
 int PLAYERShow(const PLAYER *options) {
     DemoProgramName = "zorpplay";
@@ -149,18 +155,13 @@ int PLAYERShow(const PLAYER *options) {
     // Before any mode is set, SDL reports the desktop's own.
     const SDL_VideoInfo *desktop = SDL_GetVideoInfo();
     const int desktopWidth = desktop ? desktop->current_w : 0, desktopHeight = desktop ? desktop->current_h : 0;
-    if (DemoStart() != 0 || !openScreen(options, desktopWidth, desktopHeight)) {
-        release();
+    if (DemoStart() != 0 || !PLAYEROpenShow(options, desktopWidth, desktopHeight)) {
+        PLAYERCloseShow();
         DemoRelease();
         return 1;
     }
-    SDL_SetEventFilter(closeQuits);
-    show.period = nanosecondsPerSecond / options->fps;
-    show.deadline = now();
-    DemoPresent = presentScaled;
     DemoRun();
     DemoStop();
-    DemoPresent = SDLDPYShowIMG;
-    release();
+    PLAYERCloseShow();
     return 0;
 }
