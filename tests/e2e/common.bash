@@ -24,8 +24,10 @@ start_xvfb() { xvfb_start "$scratch" || fail "Xvfb did not start"; }
 
 # start_demo [PROGRAM [WORD...]]: starts PROGRAM (a name in the run folder or a path;
 # default zorpdemo-window) in the scratch folder through env(1), with the dummy audio
-# driver and then the WORDs (more settings, a wrapper such as valgrind), and waits up to
-# $window_wait seconds (default 20) for its window.
+# driver and then the WORDs (more settings, a wrapper such as valgrind), followed by the
+# arguments in the array program_args, and waits up to $window_wait seconds (default 20)
+# for its window.
+program_args=()
 start_demo() {
   local program=${1:-zorpdemo-window}
   [ $# -gt 0 ] && shift
@@ -33,7 +35,7 @@ start_demo() {
   mkdir -p "$scratch/cwd"
   ln -sfn "$run_dir/gfx" "$scratch/cwd/gfx"
   ln -sfn "$run_dir/snd" "$scratch/cwd/snd"
-  (cd "$scratch/cwd" && exec env SDL_AUDIODRIVER=dummy "$@" "$program" >"$scratch/stdout" 2>"$scratch/stderr") &
+  (cd "$scratch/cwd" && exec env SDL_AUDIODRIVER=dummy "$@" "$program" "${program_args[@]}" >"$scratch/stdout" 2>"$scratch/stderr") &
   demo_pid=$!
   window=$(timeout "${window_wait:-20}" xdotool search --sync --onlyvisible --name '^ZORPDEMO$' | head -n 1) ||
     fail "no window named ZORPDEMO"

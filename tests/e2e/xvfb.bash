@@ -1,5 +1,5 @@
 # A private X server for every script that needs one: Xvfb with one 640x480 screen of
-# 24-bit depth, on a display number it picks itself, reachable only through local sockets.
+# 24-bit depth (or the size in xvfb_screen, e.g. 800x600x24), on a display number it picks itself, reachable only through local sockets.
 # DISPLAY is exported only once a client has really connected; a start that does not get
 # there in time is stopped and tried again.
 #
@@ -21,7 +21,7 @@ xvfb_start() {
   local dir=$1 attempt
   for attempt in 1 2 3; do
     : >"$dir/xvfb-display"
-    Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset -r \
+    Xvfb -displayfd 3 -screen 0 "${xvfb_screen:-640x480x24}" -nolisten tcp -noreset -r \
       3>"$dir/xvfb-display" >"$dir/xvfb.log" 2>&1 &
     xvfb_pid=$!
     xvfb_wait_ready "$dir/xvfb-display" && return 0
