@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
-# Installs whatever the build, the demo and the tests need and is not there yet.
-# Quick when everything is present: it only asks dpkg.
+# Installs whatever is needed and not there yet: with "show", only what building and
+# watching the show takes; otherwise also everything the tests, checks and the web page
+# use. Quick when everything is present: it only asks dpkg.
 set -euo pipefail
-packages=(cmake make g++ pkg-config libsdl1.2-dev libgtest-dev libbenchmark-dev
-          xvfb xauth xdotool x11-apps x11-utils imagemagick clang libclang-rt-14-dev valgrind
-          emscripten chromium)
-# Node and npm drive the web page's tests: Debian's, unless the machine has its own.
-command -v node >/dev/null || packages+=(nodejs)
-command -v npm >/dev/null || packages+=(npm)
+packages=(cmake make g++ pkg-config libsdl1.2-dev
+          libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev)
+everything=true
+[ "${1:-}" = show ] && everything=false
+if $everything; then
+  packages+=(libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-apps x11-utils imagemagick
+             clang libclang-rt-14-dev valgrind ffmpeg emscripten chromium)
+  # Node and npm drive the web page's tests: Debian's, unless the machine has its own.
+  command -v node >/dev/null || packages+=(nodejs)
+  command -v npm >/dev/null || packages+=(npm)
+fi
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' || missing+=("$package")
@@ -18,6 +24,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   run apt-get update -qq
   run env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
 fi
+$everything || exit 0
 
 # The browser driver of the web tests, at the versions its lock file pins (it uses
 # Debian's Chromium and downloads no browser).
