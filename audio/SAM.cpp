@@ -1,7 +1,9 @@
 // SAM: the sound file record. Three readers (canonical PCM WAVE, the SAM format with
-// its character-by-character header, headerless values) all take their bytes from the
-// record's stream through one ByteSource; values are appended as they arrive, so no
-// header number ever sizes an allocation. Three writers; failures are silent.
+// its character-by-character header, headerless values), each a header reader and one
+// decoder per body, all take their bytes from the record's stream through one
+// ByteSource; values are appended as they arrive, so no header number ever sizes an
+// allocation, and a refused file leaves the reason in the record. Three writers;
+// failures are silent.
 #include "audio/SAM.h"
 
 #include <cerrno>

@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr int kScreenW = 320, kScreenH = 240;
-constexpr size_t kScreenWords = size_t(kScreenW) * kScreenH;
+constexpr int screenWidth = 320, screenHeight = 240;
+constexpr size_t screenWords = size_t(screenWidth) * screenHeight;
 
 IMG *newImage(int w, int h) {
     IMG *img = IMGNew();
@@ -44,30 +44,30 @@ void screenBytes(benchmark::State &state, size_t bytesPerIteration) {
 }
 
 void BM_FloorMemset(benchmark::State &state) {
-    std::vector<uint32_t> buffer(kScreenWords);
+    std::vector<uint32_t> buffer(screenWords);
     uint32_t value = 0;
     for (auto _ : state) {
-        std::memset(buffer.data(), int(value++ & 0xFF), kScreenWords * sizeof(uint32_t));
+        std::memset(buffer.data(), int(value++ & 0xFF), screenWords * sizeof(uint32_t));
         benchmark::DoNotOptimize(buffer.data());
         benchmark::ClobberMemory();
     }
-    screenBytes(state, kScreenWords * sizeof(uint32_t));
+    screenBytes(state, screenWords * sizeof(uint32_t));
 }
 BENCHMARK(BM_FloorMemset);
 
 void BM_FloorMemcpy(benchmark::State &state) {
-    std::vector<uint32_t> from(kScreenWords, 0x123456), to(kScreenWords);
+    std::vector<uint32_t> from(screenWords, 0x123456), to(screenWords);
     for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), kScreenWords * sizeof(uint32_t));
+        std::memcpy(to.data(), from.data(), screenWords * sizeof(uint32_t));
         benchmark::DoNotOptimize(to.data());
         benchmark::ClobberMemory();
     }
-    screenBytes(state, kScreenWords * sizeof(uint32_t));
+    screenBytes(state, screenWords * sizeof(uint32_t));
 }
 BENCHMARK(BM_FloorMemcpy);
 
 void BM_IMGBlitSprite24(benchmark::State &state) {
-    IMG *screen = newImage(kScreenW, kScreenH);
+    IMG *screen = newImage(screenWidth, screenHeight);
     IMG *ball = sprite(24);
     int x = 0;
     for (auto _ : state) {
@@ -81,7 +81,7 @@ void BM_IMGBlitSprite24(benchmark::State &state) {
 BENCHMARK(BM_IMGBlitSprite24);
 
 void BM_IMGBlendLogo200x48(benchmark::State &state) {
-    IMG *screen = newImage(kScreenW, kScreenH);
+    IMG *screen = newImage(screenWidth, screenHeight);
     paint(screen, 9);
     IMG *logo = newImage(200, 48);
     paint(logo, 3);
@@ -98,7 +98,7 @@ void BM_IMGBlendLogo200x48(benchmark::State &state) {
 BENCHMARK(BM_IMGBlendLogo200x48);
 
 void BM_IMGDarkenScreen(benchmark::State &state) {
-    IMG *screen = newImage(kScreenW, kScreenH);
+    IMG *screen = newImage(screenWidth, screenHeight);
     paint(screen, 1);
     // The screen turns black after 32 rounds; the fade is branch-free, so its cost
     // does not depend on the colours.
@@ -106,33 +106,33 @@ void BM_IMGDarkenScreen(benchmark::State &state) {
         IMGDarken(screen, 8);
         benchmark::ClobberMemory();
     }
-    screenBytes(state, kScreenWords * sizeof(uint32_t));
+    screenBytes(state, screenWords * sizeof(uint32_t));
     IMGFree(&screen);
 }
 BENCHMARK(BM_IMGDarkenScreen);
 
 void BM_IMGFillRowScreen(benchmark::State &state) {
-    IMG *screen = newImage(kScreenW, kScreenH);
+    IMG *screen = newImage(screenWidth, screenHeight);
     uint32_t colour = 0;
     for (auto _ : state) {
-        for (int y = 0; y < kScreenH; y++) IMGFillRow(screen, y, colour + uint32_t(y));
+        for (int y = 0; y < screenHeight; y++) IMGFillRow(screen, y, colour + uint32_t(y));
         colour++;
         benchmark::ClobberMemory();
     }
-    screenBytes(state, kScreenWords * sizeof(uint32_t));
+    screenBytes(state, screenWords * sizeof(uint32_t));
     IMGFree(&screen);
 }
 BENCHMARK(BM_IMGFillRowScreen);
 
 void BM_IMGFillColumnScreen(benchmark::State &state) {
-    IMG *screen = newImage(kScreenW, kScreenH);
+    IMG *screen = newImage(screenWidth, screenHeight);
     uint32_t colour = 0;
     for (auto _ : state) {
-        for (int x = 0; x < kScreenW; x++) IMGFillColumn(screen, x, colour + uint32_t(x));
+        for (int x = 0; x < screenWidth; x++) IMGFillColumn(screen, x, colour + uint32_t(x));
         colour++;
         benchmark::ClobberMemory();
     }
-    screenBytes(state, kScreenWords * sizeof(uint32_t));
+    screenBytes(state, screenWords * sizeof(uint32_t));
     IMGFree(&screen);
 }
 BENCHMARK(BM_IMGFillColumnScreen);

@@ -10,12 +10,12 @@
 
 namespace {
 
-constexpr int kScreenW = 320, kScreenH = 240, kBarColours = 240;
+constexpr int screenWidth = 320, screenHeight = 240, barCount = 240;
 
 // The demo's bars: a static record of 240 colours, stirred so that no two neighbours
 // are alike.
-uint32_t barColours[kBarColours];
-RASTER bars = {kBarColours, 0, barColours};
+uint32_t barColours[barCount];
+RASTER bars = {barCount, 0, barColours};
 
 void stir() {
     uint32_t seed = 7;
@@ -27,12 +27,12 @@ void stir() {
 
 IMG *screen() {
     IMG *img = IMGNew();
-    IMGResize(img, kScreenW, kScreenH);
+    IMGResize(img, screenWidth, screenHeight);
     return img;
 }
 
 void screenBytes(benchmark::State &state) {
-    state.SetBytesProcessed(int64_t(state.iterations()) * kScreenW * kScreenH * int64_t(sizeof(uint32_t)));
+    state.SetBytesProcessed(int64_t(state.iterations()) * screenWidth * screenHeight * int64_t(sizeof(uint32_t)));
 }
 
 void BM_RASTERDrawRows(benchmark::State &state) {
@@ -68,12 +68,12 @@ void BM_RASTERBlur(benchmark::State &state) {
     uint32_t seed = 1;
     for (auto _ : state) {
         seed = seed * 1664525u + 1013904223u;
-        barColours[(seed >> 16) % kBarColours] = seed & 0xFFFFFF;  // as the demo stirs
+        barColours[(seed >> 16) % barCount] = seed & 0xFFFFFF;  // as the demo stirs
         RASTERBlur(&bars, 2);
         benchmark::DoNotOptimize(barColours);
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * kBarColours);
+    state.SetItemsProcessed(int64_t(state.iterations()) * barCount);
 }
 BENCHMARK(BM_RASTERBlur);
 
