@@ -168,6 +168,6 @@ bool PLAYERCheckData() {
 }
 
 int64_t PLAYERNextDeadline(int64_t deadline, int64_t now, int64_t period) {
-    if (now > deadline) return now + period;
-    return deadline + period;
+    const int64_t next = deadline + period;
+    return now < next ? next : now + period;
 }

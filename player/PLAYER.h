@@ -29,10 +29,11 @@ PLAYERArgs PLAYERParseArgs(int argc, char **argv, PLAYER *options, char *problem
 // false (an image that the reader refuses ends the process with status 1).
 bool PLAYERCheckData();
 
-// The deadline of the frame after one whose deadline was `deadline`, at `now`, all in
-// nanoseconds: one period on, so that the pace does not drift; but a frame that comes
-// later than its deadline starts the count afresh from now, so no burst of frames
-// follows to catch up.
+// The deadline of the frame after one whose deadline was `deadline`, asked at `now`
+// (once that frame is shown), all in nanoseconds: one period on, so that the pace does
+// not drift; but when that moment has already passed, the frame was too late to keep
+// the schedule, which then starts afresh a period from now: no burst of frames follows
+// to catch up.
 int64_t PLAYERNextDeadline(int64_t deadline, int64_t now, int64_t period);
 
 int PLAYERShow(const PLAYER *options);    // plays until a quit key; the exit status

@@ -194,6 +194,7 @@ bool openVideo(VIDEO *video, int scale, int fps) {
     video->picture->width = codec->width;
     video->picture->height = codec->height;
     if (av_frame_get_buffer(video->picture, 0) < 0) return video->fail("cannot write %s: out of memory", video->target.c_str());
+    if (codec->pix_fmt == AV_PIX_FMT_0RGB32) return true;  // the frame's own words, in blocks
     video->scaler = sws_getContext(video->width, video->height, AV_PIX_FMT_0RGB32, codec->width, codec->height,
                                    codec->pix_fmt, SWS_POINT, nullptr, nullptr, nullptr);
     if (!video->scaler) return video->fail("cannot write %s: cannot scale to %dx%d", video->target.c_str(), codec->width, codec->height);
@@ -331,9 +332,14 @@ bool VIDEOAddFrame(VIDEO *video, const uint32_t *pixels) {
     if (!video || !pixels || video->finished || !video->picture) return false;
     AVFrame *picture = video->picture;
     if (av_frame_make_writable(picture) < 0) return video->fail("cannot write %s: out of memory", video->target.c_str());
-    const uint8_t *source[1] = {reinterpret_cast<const uint8_t *>(pixels)};
-    const int sourceStride[1] = {video->width * 4};
-    sws_scale(video->scaler, source, sourceStride, 0, video->height, picture->data, picture->linesize);
+    if (video->scaler) {
+        const uint8_t *source[1] = {reinterpret_cast<const uint8_t *>(pixels)};
+        const int sourceStride[1] = {video->width * 4};
+        sws_scale(video->scaler, source, sourceStride, 0, video->height, picture->data, picture->linesize);
+    } else {
+        VIDEOBlocks(pixels, video->width, video->height, picture->width / video->width, picture->data[0],
+                    picture->linesize[0]);
+    }
     picture->pts = video->frames++;
     return encode(video, video->videoCodec, video->videoStream, picture);
 }
@@ -418,3 +424,15 @@ void VIDEOFree(VIDEO **video) {
 const char *VIDEOError(const VIDEO *video) { return video ? video->error : ""; }
 
 int64_t VIDEOFrames(const VIDEO *video) { return video ? video->frames : 0; }
+
+void VIDEOBlocks(const uint32_t *pixels, int width, int height, int scale, uint8_t *target, int targetPitch) {
+    const size_t rowBytes = size_t(width) * size_t(scale) * 4;
+    for (int y = 0; y < height; y++) {
+        const uint32_t *from = pixels + size_t(y) * size_t(width);
+        uint8_t *firstRow = target + size_t(y) * size_t(scale) * size_t(targetPitch);
+        uint32_t *to = reinterpret_cast<uint32_t *>(firstRow);
+        for (int x = 0; x < width; x++)
+            for (int copy = 0; copy < scale; copy++) *to++ = from[x];
+        for (int copy = 1; copy < scale; copy++) std::memcpy(firstRow + size_t(copy) * size_t(targetPitch), firstRow, rowBytes);
+    }
+}

@@ -1,12 +1,8 @@
 // PLAYER's show: the demo in a window scale times its size, or centred on the whole
 // screen, one frame per period of the chosen rate. Each frame waits for its absolute
-// deadline, is scaled into the screen (every pixel a block) and presented.
+// deadline, is drawn into the screen with every pixel a block, and presented.
 #include <SDL.h>
 #include <time.h>
-
-extern "C" {
-#include <libswscale/swscale.h>
-}
 
 #include <algorithm>
 #include <cerrno>
@@ -17,6 +13,7 @@ extern "C" {
 #include "image/IMG.h"
 #include "platform/SDLDPY.h"
 #include "player/PLAYER.h"
+#include "player/VIDEO.h"
 
 namespace {
 
@@ -27,8 +24,8 @@ constexpr Uint32 redMask = 0x00FF0000, greenMask = 0x0000FF00, blueMask = 0x0000
 struct Show {
     SDL_Surface *screen = nullptr;
     SDL_Surface *scaled = nullptr;  // only for a screen of another layout, then blitted
-    SwsContext *scaler = nullptr;
     SDL_Rect place = {};            // where the show lies on the screen
+    int scale = 1;
     int64_t period = 0;
     int64_t deadline = 0;
 };
@@ -56,11 +53,7 @@ bool takesImageWords(const SDL_Surface *screen) {
 void scaleInto(SDL_Surface *target, int x, int y, const IMG *image) {
     if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) < 0) return;
     uint8_t *start = static_cast<uint8_t *>(target->pixels) + y * target->pitch + x * 4;
-    const uint8_t *source[1] = {reinterpret_cast<const uint8_t *>(image->pixels)};
-    const int sourceStride[1] = {image->width * 4};
-    uint8_t *destination[1] = {start};
-    const int destinationStride[1] = {target->pitch};
-    sws_scale(show.scaler, source, sourceStride, 0, image->height, destination, destinationStride);
+    VIDEOBlocks(image->pixels, image->width, image->height, show.scale, start, target->pitch);
     if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
 }
 
@@ -90,8 +83,6 @@ int closeQuits(const SDL_Event *event) {
 
 void PLAYERCloseShow() {
     if (DemoPresent == presentScaled) DemoPresent = SDLDPYShowIMG;
-    sws_freeContext(show.scaler);
-    show.scaler = nullptr;
     if (show.scaled) SDL_FreeSurface(show.scaled);
     show.scaled = nullptr;
     show.screen = nullptr;
@@ -126,12 +117,7 @@ bool PLAYEROpenShow(const PLAYER *options, int desktopWidth, int desktopHeight) 
             return false;
         }
     }
-    show.scaler = sws_getContext(screenWidth, screenHeight, AV_PIX_FMT_0RGB32, show.place.w, show.place.h,
-                                 AV_PIX_FMT_0RGB32, SWS_POINT, nullptr, nullptr, nullptr);
-    if (!show.scaler) {
-        std::fprintf(stderr, "%s: cannot scale the show to %dx%d\n", DemoProgramName, show.place.w, show.place.h);
-        return false;
-    }
+    show.scale = scale;
     SDL_SetEventFilter(closeQuits);
     show.period = nanosecondsPerSecond / options->fps;
     show.deadline = now();

@@ -56,18 +56,20 @@ struct Pace {
 
 TEST(PlayerPace, DeadlinesStepByThePeriodAndALateFrameDoesNotBringABurst) {
     const Pace cases[] = {
-        {1000, 400, 100, 1100},   // early: the sleep waits, the next one is a period on
-        {1000, 1000, 100, 1100},  // exactly on time
-        {1000, 1001, 100, 1101},  // a little late: counted afresh from now
-        {1000, 1350, 100, 1450},  // more than three periods late: one frame follows a period later, not three at once
+        {1000, 400, 100, 1100},   // shown early (the sleep waits): the next one a period on
+        {1000, 1000, 100, 1100},  // shown on time
+        {1000, 1099, 100, 1100},  // shown late, but in time for the next: the schedule holds
+        {1000, 1100, 100, 1200},  // the next deadline has come: afresh from now
+        {1000, 1350, 100, 1450},  // more than three periods late: one frame a period later, not three at once
         {0, 0, 16666666, 16666666},
     };
     for (const Pace &c : cases)
         EXPECT_EQ(PLAYERNextDeadline(c.deadline, c.now, c.period), c.next)
             << "deadline " << c.deadline << ", now " << c.now;
-    // Sixty on-time frames at 60 a second end exactly 60 periods later: no drift.
+    // Sixty frames at 60 a second, each shown a little after its deadline (the time the
+    // show takes), end exactly 60 periods later: no drift.
     int64_t deadline = 0;
-    for (int frame = 0; frame < 60; frame++) deadline = PLAYERNextDeadline(deadline, deadline - 5, 16666667);
+    for (int frame = 0; frame < 60; frame++) deadline = PLAYERNextDeadline(deadline, deadline + 3000000, 16666667);
     EXPECT_EQ(deadline, 60 * 16666667LL);
 }
 
