@@ -34,7 +34,50 @@ constexpr int waveFrames = 1500;
 constexpr int scopeFrames = 251;
 constexpr int fadeFrames = 64;
 constexpr int queueDepth = 8;
+
+// The colour step: one new random colour a frame, softened with its neighbours.
+constexpr int colourBlurRadius = 2;
+// Darkening per frame, in steps of each colour channel: the closing fade (64 frames
+// reach black from any colour) and the scope part's trails.
+constexpr int fadeStep = 4;
+constexpr int trailStep = 8;
+
+// Ball swarm: swaps that stir the drawing order at the start of the part and in every
+// frame, and the speeds 1 to 4 a ball starts with.
+constexpr int shuffleSwaps = 33;
+constexpr int sortSwapTries = 17;
+constexpr int speedMask = 3;
+
+// Ball wave: each wave moves by amplitude * sine >> shift, its phase stepping per frame
+// and per strip column (x), strip row (y) or both (size).
+constexpr int glyphSize = 8;  // font cells, and the strip's height
+constexpr int waveAmplitude = 8;
+constexpr int waveShift = 15;
+constexpr int sizeShift = 16;
+constexpr int xStepPerColumn = 51;
+constexpr int yStepPerRow = 47;
+constexpr int sizeStepPerIndex = 47;
+constexpr int xStepPerFrame = 8;
+constexpr int yStepPerFrame = 7;
+constexpr int sizeStepPerFrame = 7;
+constexpr int waveTop = 16;  // the first row of balls lies this far down
+// No ball lies further left than its column's place minus the x wave's amplitude.
+constexpr int waveLeftReach = waveAmplitude;
+
+// Logo and oscilloscope: the logo jitters over a square of this side, starting this far
+// down; a sample value is drawn at the middle row plus value >> scopeShift.
+constexpr int jitter = 32;
+constexpr int logoTop = 16;
+constexpr int scopeShift = 4;
+constexpr uint32_t scopeColourMask = 0xFFFFFF;
+constexpr uint32_t scopeBrightBits = 0x808080;  // keeps every line at least half bright
+constexpr uint32_t noSoundColour = 0x00FF00;
+
+// The sample mix: each try changes it with odds of one in triggerOdds; start-up makes
+// triggerTries of them; the sum of the slots is shifted right by mixShift (divided by 8).
+constexpr int triggerOdds = 1023;
 constexpr int triggerTries = 1024;
+constexpr int mixShift = 3;
 
 // Drivers that draw on a screen, in the order SDL itself would try them.
 constexpr const char *graphicalDrivers[] = {"x11", "dga", "fbcon", "directfb", "svgalib", "ggi"};
@@ -188,13 +231,13 @@ int DemoStart() {
 
 int DemoLoad() {
     font = FONTNew();
-    font->width = 8;
-    font->height = 8;
+    font->width = glyphSize;
+    font->height = glyphSize;
     font->image = IMGLoad(imageFiles[fontFile]);
     logo = IMGLoad(imageFiles[logoFile]);
     cylinderLogo = IMGLoad(imageFiles[cylinderLogoFile]);
     strip = IMGNew();
-    IMGResize(strip, screenWidth, 8);
+    IMGResize(strip, screenWidth, glyphSize);
     scroller = SCROLLNew();
     SCROLLSetup(scroller, scrollText, font, strip);
 
@@ -243,12 +286,12 @@ void DemoStirColours() {
     const uint32_t r2 = zorp::rand();
     const uint32_t r3 = zorp::rand();
     colourBars.colours[index] = r1 ^ (r2 << 8) ^ (r3 << 16);
-    RASTERBlur(&colourBars, 2);
+    RASTERBlur(&colourBars, colourBlurRadius);
 }
 
 void DemoFadeOut() {
     for (int frame = 0; frame < fadeFrames; frame++) {
-        IMGDarken(screenImage, 4);
+        IMGDarken(screenImage, fadeStep);
         showScreen();
     }
 }
@@ -272,6 +315,8 @@ void DemoRelease() {
 
 // ---- Ball swarm ----
 
+// Loops that draw random numbers run over the balls, samples and slots from the last to
+// the first: the sequence of draws, and so every frame of the show, depends on it.
 void BallsPlace() {
     for (int index = ballCount - 1; index >= 0; index--) {
         BALL &ball = balls[index];
@@ -282,8 +327,8 @@ void BallsPlace() {
         if (ball.w >= screenWidth || ball.h >= screenHeight) IMGError();
         ball.x = zorp::rand() % (screenWidth - ball.w);
         ball.y = zorp::rand() % (screenHeight - ball.h);
-        ball.dx = (zorp::rand() & 3) + 1;
-        ball.dy = (zorp::rand() & 3) + 1;
+        ball.dx = (zorp::rand() & speedMask) + 1;
+        ball.dy = (zorp::rand() & speedMask) + 1;
     }
 }
 
@@ -296,7 +341,7 @@ bool BallsOverlap(const BALL *a, const BALL *b) {
 }
 
 void BallsShuffle() {
-    for (int round = 0; round < 33; round++) {
+    for (int round = 0; round < shuffleSwaps; round++) {
         const int p = zorp::rand() % ballCount;
         const int q = zorp::rand() % ballCount;
         swapBalls(p, q);
@@ -304,7 +349,7 @@ void BallsShuffle() {
 }
 
 void BallsSortStep() {
-    for (int round = 0; round < 17; round++) {
+    for (int round = 0; round < sortSwapTries; round++) {
         const int a = zorp::rand() % (ballCount - 1);
         if (!BallsOverlap(&balls[a], &balls[a + 1])) swapBalls(a, a + 1);
     }
@@ -351,18 +396,21 @@ void WaveDrawBalls() {
     const WaveLayout &layout = waveLayout;
     const int16_t *sine = zorp::sineTable;
     constexpr int mask = zorp::sineTableLength - 1;
-    // A ball's x is at least column * colStep - 8: from the first column where that
+    // A ball's x is at least column * colStep - waveLeftReach: from the first column where that
     // reaches the screen's right edge on, no ball would be drawn.
     int columns = layout.stripW;
-    if (layout.colStep > 0) columns = std::min(columns, (screenImage->width + 8 + layout.colStep - 1) / layout.colStep);
+    if (layout.colStep > 0) columns = std::min(columns, (screenImage->width + waveLeftReach + layout.colStep - 1) / layout.colStep);
     for (int row = 0; row < layout.stripH; row++) {
         const uint32_t *stripRow = strip->pixels + row * strip->width;
-        const int y = ((sine[(waveYPhase + 47 * row) & mask] * 8) >> 15) + row * layout.rowStep + 16;
+        const int y = ((sine[(waveYPhase + yStepPerRow * row) & mask] * waveAmplitude) >> waveShift) +
+                      row * layout.rowStep + waveTop;
         if (y >= screenImage->height) continue;  // the whole row lies below the screen
         for (int column = 0; column < columns; column++) {
             if (stripRow[column] == 0) continue;
-            const int x = ((sine[(waveXPhase + 51 * column) & mask] * 8) >> 15) + column * layout.colStep;
-            const int size = ((sine[(waveSizePhase + 47 * (row + column)) & mask] * layout.sizeAmp) >> 16) +
+            const int x = ((sine[(waveXPhase + xStepPerColumn * column) & mask] * waveAmplitude) >> waveShift) +
+                          column * layout.colStep;
+            const int size =
+                ((sine[(waveSizePhase + sizeStepPerIndex * (row + column)) & mask] * layout.sizeAmp) >> sizeShift) +
                              screenWidth / 160 + layout.sizeAmp;
             if (size < 1 || size >= scaledBallCount) continue;
             IMG *ball = scaledBalls[size];
@@ -389,9 +437,9 @@ void DemoPartWave() {
         SCROLLStep(scroller);
         IMGBlit(strip, screenImage, 0, 0, 0, 0, scroller->width, scroller->height);
         WaveDrawBalls();
-        waveXPhase = (waveXPhase + 8) % zorp::sineTableLength;
-        waveYPhase = (waveYPhase + 7) % zorp::sineTableLength;
-        waveSizePhase = (waveSizePhase + 7) % zorp::sineTableLength;
+        waveXPhase = (waveXPhase + xStepPerFrame) % zorp::sineTableLength;
+        waveYPhase = (waveYPhase + yStepPerFrame) % zorp::sineTableLength;
+        waveSizePhase = (waveSizePhase + sizeStepPerFrame) % zorp::sineTableLength;
         IMGBlend(cylinderLogo, screenImage, (screenWidth - cylinderLogo->width) / 2,
                  screenHeight - cylinderLogo->height);
         showScreen();
@@ -404,13 +452,13 @@ void DemoPartWave() {
 
 void ScopeDraw(SMP *sample) {
     if (!sample || sample->size <= 0) {
-        IMGSetPixel(screenImage, screenWidth / 2, screenHeight / 2, 0x00FF00);
+        IMGSetPixel(screenImage, screenWidth / 2, screenHeight / 2, noSoundColour);
         return;
     }
-    const uint32_t colour = (static_cast<uint32_t>(zorp::rand()) & 0xFFFFFF) | 0x808080;
+    const uint32_t colour = (static_cast<uint32_t>(zorp::rand()) & scopeColourMask) | scopeBrightBits;
     const int position = SDLSNDPlayPosition(audio);
     for (int x = 0; x < screenWidth; x++) {
-        const int value = sample->data[static_cast<unsigned>(x + position) % static_cast<unsigned>(sample->size)] >> 4;
+        const int value = sample->data[static_cast<unsigned>(x + position) % static_cast<unsigned>(sample->size)] >> scopeShift;
         IMGSetPixel(screenImage, x, screenHeight / 2 + value, colour);
     }
 }
@@ -418,10 +466,10 @@ void ScopeDraw(SMP *sample) {
 void DemoPartScope() {
     for (int frame = scopeFrames - 1; frame >= 0; frame--) {
         SoundTick();
-        const int y = zorp::rand() % 32 + 16;
-        const int x = (screenWidth - logo->width) / 2 + zorp::rand() % 32 - 16;
+        const int y = zorp::rand() % jitter + logoTop;
+        const int x = (screenWidth - logo->width) / 2 + zorp::rand() % jitter - jitter / 2;
         IMGBlend(logo, screenImage, x, y);
-        IMGDarken(screenImage, 8);
+        IMGDarken(screenImage, trailStep);
         showScreen();
         ScopeDraw(mix);
         if (frameEnds()) return;
@@ -457,13 +505,13 @@ bool SoundStart() {
 }
 
 void SoundTrigger() {
-    if (zorp::rand() % 1023 != 0) return;
+    if (zorp::rand() % triggerOdds != 0) return;
     const int sample = zorp::rand() % bankCount;
     const int slot = zorp::rand() % slotCount;
     slots[slot] = bank[sample];
     if (audio) SDL_LockAudio();
     for (int index = slotCount - 1; index >= 0; index--) SMPAdd(mix, slots[index]);
-    SMPShiftRight(mix, 3);
+    SMPShiftRight(mix, mixShift);
     if (audio) SDL_UnlockAudio();
 }
 
