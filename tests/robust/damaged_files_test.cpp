@@ -9,10 +9,8 @@
 // wait is bounded: a program that neither ends nor runs as expected is killed.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -23,11 +21,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "tests/support/run_program.h"
 
 namespace {
 
@@ -110,11 +108,6 @@ std::vector<Case> cases() {
     return all;
 }
 
-std::string readFile(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 void writeFile(const std::string &path, const std::string &bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), std::streamsize(bytes.size()));
@@ -156,7 +149,7 @@ class Scratch {
             const std::string target = folder_ + "/" + entry.first;
             if (entry.first == c.file && c.damage == Damage::missing) continue;
             if (entry.first == c.file)
-                writeFile(target, damaged(readFile(runDir + "/" + entry.first), c.damage));
+                writeFile(target, damaged(zorptest::ReadWholeFile(runDir + "/" + entry.first), c.damage));
             else
                 EXPECT_EQ(symlink((runDir + "/" + entry.first).c_str(), target.c_str()), 0);
         }
@@ -168,49 +161,12 @@ class Scratch {
     std::string folder_;
 };
 
-struct DemoRun {
-    bool ended = false;  // false: still running when the wait was over, then killed
-    int status = -1;     // exit status when it ended by exiting; -1 when killed by a signal
-    std::string out, err;
-};
-
-// Starts the demo in the folder and waits up to `limit` for it to end; a program still
-// running then is killed.
-DemoRun runDemo(const std::string &folder, std::chrono::milliseconds limit) {
-    DemoRun run;
-    const std::string program = runDir + "/zorpdemo-window";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(folder.c_str()) != 0) _exit(120);
-        const int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(out, 1);
-        dup2(err, 2);
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
-        _exit(121);
-    }
-    EXPECT_GT(pid, 0);
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    int wstatus = 0;
-    for (;;) {
-        const pid_t done = waitpid(pid, &wstatus, WNOHANG);
-        if (done == pid) {
-            run.ended = true;
-            break;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &wstatus, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (run.ended && WIFEXITED(wstatus)) run.status = WEXITSTATUS(wstatus);
-    if (run.ended && WIFSIGNALED(wstatus)) ADD_FAILURE() << "killed by signal " << WTERMSIG(wstatus);
-    run.out = readFile(folder + "/stdout.txt");
-    run.err = readFile(folder + "/stderr.txt");
+// Runs the demo in the folder on SDL's dummy drivers; a program still running after
+// `limit` is killed.
+zorptest::ProgramResult runDemo(const std::string &folder, std::chrono::milliseconds limit) {
+    const zorptest::ProgramResult run = zorptest::RunProgram(
+        {runDir + "/zorpdemo-window"}, {folder, {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"}, 0}, limit);
+    if (run.signal) ADD_FAILURE() << "killed by signal " << run.signal;
     return run;
 }
 
@@ -223,13 +179,13 @@ TEST_P(DamagedFile, EndsAsSpecifiedOrRunsOn) {
     Scratch scratch(c);
     if (c.expected == Outcome::runsOn) {
         // Failing start-ups end well within this; a demo still running after it has started.
-        const DemoRun run = runDemo(scratch.folder(), std::chrono::milliseconds(1500));
+        const zorptest::ProgramResult run = runDemo(scratch.folder(), std::chrono::milliseconds(1500));
         EXPECT_FALSE(run.ended) << "ended with status " << run.status << "; stderr: " << run.err;
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, "");
         return;
     }
-    const DemoRun run = runDemo(scratch.folder(), std::chrono::seconds(10));
+    const zorptest::ProgramResult run = runDemo(scratch.folder(), std::chrono::seconds(10));
     ASSERT_TRUE(run.ended) << "still running after 10 s: killed";
     EXPECT_EQ(run.status, 255);
     EXPECT_EQ(run.out, "");
