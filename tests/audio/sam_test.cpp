@@ -16,8 +16,10 @@
 #include "audio/SMP.h"
 #include "base/shared.h"
 #include "tests/audio/smp_fixtures.h"
+#include "tests/support/owned.h"
 
 using namespace smptest;
+using zorptest::SoundFilePtr;
 
 namespace {
 
@@ -110,16 +112,16 @@ protected:
     }
 
     // A fresh record named `where`; the record owns a copy of the name.
-    static SAM *record(const std::string &where) {
-        SAM *s = SAMNew();
+    static SoundFilePtr record(const std::string &where) {
+        SoundFilePtr s(SAMNew());
         s->name = strdup(where.c_str());
         return s;
     }
 
     // A fresh record reading from memory through a placed stream, with no name.
-    static SAM *recordOver(const Bytes &bytes, std::string &storage) {
+    static SoundFilePtr recordOver(const Bytes &bytes, std::string &storage) {
         storage.assign(bytes.begin(), bytes.end());
-        SAM *s = SAMNew();
+        SoundFilePtr s(SAMNew());
         s->file = fmemopen(storage.data(), storage.size() ? storage.size() : 1, "rb");
         if (storage.empty()) std::fgetc(s->file);  // an empty stream: at its end at once
         return s;
@@ -129,12 +131,6 @@ private:
     std::string folder_;
     std::vector<std::string> made_;
 };
-
-SMP *sampleOf(const Values &values) {
-    SMP *s = SMPNew();
-    for (int32_t v : values) SMPIns(s, v, s->size);
-    return s;
-}
 
 }  // namespace
 
@@ -205,7 +201,7 @@ TEST(SamHelpers, FamilyAndSetSmp) {
     EXPECT_EQ(SAMToASCII(a), nullptr);
     EXPECT_EQ(SAMFromASCII("SAM"), nullptr);
 
-    SMP *smp = sampleOf({1, 2});
+    SMP *smp = makeSample({1, 2}).release();  // the record owns it
     EXPECT_EQ(SAMSetSMP(a, smp), a);
     EXPECT_EQ(a->smp, smp);
     EXPECT_EQ(SAMSetSMP(a, nullptr), nullptr);
@@ -233,15 +229,14 @@ TEST_F(SamFiles, WaveSixteenBitMonoGivesSignedValues) {
         appendBytes(data, static_cast<uint32_t>(value), 2);
         expected.push_back(value);
     }
-    SAM *s = record(write("mono.wav", wave(1, 16, data)));
-    ASSERT_TRUE(SAMReadWAV(s));
+    SoundFilePtr s = record(write("mono.wav", wave(1, 16, data)));
+    ASSERT_TRUE(SAMReadWAV(s.get()));
     EXPECT_EQ(valuesOf(s->smp), expected);
     EXPECT_EQ(s->chans, 1);
     EXPECT_EQ(s->bits, 16);
     EXPECT_EQ(s->sign, 's');
     EXPECT_EQ(s->order, 'l');
     EXPECT_EQ(s->file, nullptr);
-    SAMFree(&s);
 }
 
 TEST_F(SamFiles, WaveVariantsAndDamagedSizes) {
@@ -273,8 +268,8 @@ TEST_F(SamFiles, WaveVariantsAndDamagedSizes) {
         {"compressed format refused", wave(1, 16, {1, 0}, -1, 3), false, {}},
     };
     for (const Case &c : cases) {
-        SAM *s = record(write("case.wav", c.file));
-        EXPECT_EQ(SAMReadWAV(s), c.ok) << c.what;
+        SoundFilePtr s = record(write("case.wav", c.file));
+        EXPECT_EQ(SAMReadWAV(s.get()), c.ok) << c.what;
         if (c.ok) {
             ASSERT_NE(s->smp, nullptr) << c.what;
             EXPECT_EQ(valuesOf(s->smp), c.expected) << c.what;
@@ -282,7 +277,6 @@ TEST_F(SamFiles, WaveVariantsAndDamagedSizes) {
             EXPECT_EQ(s->smp, nullptr) << c.what;
         }
         EXPECT_EQ(s->file, nullptr) << c.what;
-        SAMFree(&s);
     }
 }
 
@@ -299,9 +293,8 @@ TEST_F(SamFiles, WaveHeaderTagsAreChecked) {
     for (const Case &c : cases) {
         Bytes file = good;
         file[c.offset] = static_cast<uint8_t>(c.replacement);
-        SAM *s = record(write("tag.wav", file));
-        EXPECT_EQ(SAMReadWAV(s), c.ok) << "offset " << c.offset;
-        SAMFree(&s);
+        SoundFilePtr s = record(write("tag.wav", file));
+        EXPECT_EQ(SAMReadWAV(s.get()), c.ok) << "offset " << c.offset;
     }
 }
 
@@ -347,11 +340,10 @@ TEST_F(SamFiles, WaveRefusalsSayWhy) {
         {"17 bits", wave(1, 17, {1, 2, 3}), "an unusual number of bits per value (8 or 16 are read)"},
     };
     for (const Case &c : cases) {
-        SAM *s = record(write("case.wav", c.file));
+        SoundFilePtr s = record(write("case.wav", c.file));
         s->refusal = "a reason from an earlier read";
-        EXPECT_EQ(SAMReadWAV(s), c.refusal == nullptr) << c.what;
-        expectRefusal(s, c.refusal, c.what);
-        SAMFree(&s);
+        EXPECT_EQ(SAMReadWAV(s.get()), c.refusal == nullptr) << c.what;
+        expectRefusal(s.get(), c.refusal, c.what);
     }
 }
 
@@ -363,8 +355,8 @@ TEST_F(SamFiles, WaveCutShortAnywhere) {
     const Bytes whole = wave(1, 16, data);
     for (size_t length = 0; length <= whole.size(); length++) {
         std::string storage;
-        SAM *s = recordOver(Bytes(whole.begin(), whole.begin() + length), storage);
-        const bool ok = SAMReadWAV(s);
+        SoundFilePtr s = recordOver(Bytes(whole.begin(), whole.begin() + length), storage);
+        const bool ok = SAMReadWAV(s.get());
         EXPECT_EQ(ok, length >= 44) << length;
         if (ok) {
             const size_t values = (length - 44) / 2;
@@ -372,7 +364,6 @@ TEST_F(SamFiles, WaveCutShortAnywhere) {
             for (size_t i = 0; i < values; i++) EXPECT_EQ(s->smp->data[i], static_cast<int32_t>(i) * 1000 - 3000);
         }
         EXPECT_EQ(s->file, nullptr);
-        SAMFree(&s);
     }
 }
 
@@ -414,8 +405,8 @@ TEST_F(SamFiles, SamFormatHeadersAndBodies) {
         {"empty file", bytesOf(""), false, {}},
     };
     for (const Case &c : cases) {
-        SAM *s = record(write("case.sam", c.file));
-        EXPECT_EQ(SAMReadSAM(s), c.ok) << c.what;
+        SoundFilePtr s = record(write("case.sam", c.file));
+        EXPECT_EQ(SAMReadSAM(s.get()), c.ok) << c.what;
         if (c.ok) {
             ASSERT_NE(s->smp, nullptr) << c.what;
             EXPECT_EQ(valuesOf(s->smp), c.expected) << c.what;
@@ -424,19 +415,17 @@ TEST_F(SamFiles, SamFormatHeadersAndBodies) {
             EXPECT_EQ(s->smp, nullptr) << c.what;
         }
         EXPECT_EQ(s->file, nullptr) << c.what;
-        SAMFree(&s);
     }
 }
 
 TEST_F(SamFiles, SamHeaderFieldsAreStored) {
-    SAM *s = record(write("fields.sam", bytesOf("SAM\nb\nu\n12\n0\n2\n")));
-    ASSERT_TRUE(SAMReadSAM(s));
+    SoundFilePtr s = record(write("fields.sam", bytesOf("SAM\nb\nu\n12\n0\n2\n")));
+    ASSERT_TRUE(SAMReadSAM(s.get()));
     EXPECT_EQ(s->format, 'b');
     EXPECT_EQ(s->sign, 'u');
     EXPECT_EQ(s->bits, 12);
     EXPECT_EQ(s->chans, 2);
     EXPECT_EQ(s->smp->size, 0);
-    SAMFree(&s);
 }
 
 TEST_F(SamFiles, SamCutShortAnywhere) {
@@ -444,13 +433,12 @@ TEST_F(SamFiles, SamCutShortAnywhere) {
     const size_t headerEnd = 14;  // the header completes with the line feed after "1"
     for (size_t length = 0; length <= whole.size(); length++) {
         std::string storage;
-        SAM *s = recordOver(Bytes(whole.begin(), whole.begin() + length), storage);
-        const bool ok = SAMReadSAM(s);
+        SoundFilePtr s = recordOver(Bytes(whole.begin(), whole.begin() + length), storage);
+        const bool ok = SAMReadSAM(s.get());
         EXPECT_EQ(ok, length >= headerEnd) << length;
         if (ok) {
             EXPECT_EQ(s->smp->size, static_cast<int32_t>(length > 15 ? (length - 15) / 2 : 0)) << length;
         }
-        SAMFree(&s);
     }
 }
 
@@ -476,16 +464,15 @@ TEST_F(SamFiles, RawValuesFollowBitsOrderAndSign) {
         {0, 'l', 's', {1, 2}, false, {}},
     };
     for (const Case &c : cases) {
-        SAM *s = record(write("case.raw", c.file));
+        SoundFilePtr s = record(write("case.raw", c.file));
         s->bits = c.bits;
         s->order = c.order;
         s->sign = c.sign;
-        EXPECT_EQ(SAMReadRaw(s), c.ok) << c.bits << c.order << c.sign;
+        EXPECT_EQ(SAMReadRaw(s.get()), c.ok) << c.bits << c.order << c.sign;
         if (c.ok) {
             EXPECT_EQ(valuesOf(s->smp), c.expected) << c.bits << c.order << c.sign;
         }
         EXPECT_EQ(s->file, nullptr);
-        SAMFree(&s);
     }
 }
 
@@ -513,17 +500,16 @@ TEST_F(SamFiles, ReadChoosesByEndingAndFallsBack) {
         {"noise.bin", {1, 2, 3}, 0, false, {}},
     };
     for (const Case &c : cases) {
-        SAM *s = record(write(c.name, c.file));
+        SoundFilePtr s = record(write(c.name, c.file));
         s->bits = c.rawBits;
         s->order = 'l';
-        EXPECT_EQ(SAMRead(s), c.ok) << c.name;
+        EXPECT_EQ(SAMRead(s.get()), c.ok) << c.name;
         if (c.ok) {
             EXPECT_EQ(valuesOf(s->smp), c.expected) << c.name;
         } else {
             EXPECT_EQ(s->smp, nullptr) << c.name;
         }
         EXPECT_EQ(s->file, nullptr) << c.name;
-        SAMFree(&s);
     }
 }
 
@@ -550,56 +536,48 @@ TEST_F(SamFiles, ReadRefusalComesFromTheReaderOfTheEnding) {
         {"sam.wav", bytesOf("SAM a s 16 2 1\n7 8\n"), nullptr},
     };
     for (const Case &c : cases) {
-        SAM *s = record(write(c.name, c.file));
-        EXPECT_EQ(SAMRead(s), c.refusal == nullptr) << c.name;
-        expectRefusal(s, c.refusal, c.name);
-        SAMFree(&s);
+        SoundFilePtr s = record(write(c.name, c.file));
+        EXPECT_EQ(SAMRead(s.get()), c.refusal == nullptr) << c.name;
+        expectRefusal(s.get(), c.refusal, c.name);
     }
 
-    SAM *headerless = record(write("noise.raw", {1, 2, 3}));
+    SoundFilePtr headerless = record(write("noise.raw", {1, 2, 3}));
     headerless->bits = 12;
-    EXPECT_FALSE(SAMReadRaw(headerless));
-    expectRefusal(headerless, "headerless values need bits set to 8, 16, 24 or 32 beforehand", "headerless");
-    SAMFree(&headerless);
+    EXPECT_FALSE(SAMReadRaw(headerless.get()));
+    expectRefusal(headerless.get(), "headerless values need bits set to 8, 16, 24 or 32 beforehand", "headerless");
 
-    SAM *missing = record(path("missing.wav"));
-    EXPECT_FALSE(SAMRead(missing));
-    expectRefusal(missing, std::strerror(ENOENT), "missing");
-    SAMFree(&missing);
+    SoundFilePtr missing = record(path("missing.wav"));
+    EXPECT_FALSE(SAMRead(missing.get()));
+    expectRefusal(missing.get(), std::strerror(ENOENT), "missing");
 
-    SAM *unnamed = SAMNew();
-    EXPECT_FALSE(SAMReadWAV(unnamed));
-    expectRefusal(unnamed, "no file name", "unnamed");
-    SAMFree(&unnamed);
+    SoundFilePtr unnamed(SAMNew());
+    EXPECT_FALSE(SAMReadWAV(unnamed.get()));
+    expectRefusal(unnamed.get(), "no file name", "unnamed");
 }
 
 TEST_F(SamFiles, ReadOfAMissingFileFails) {
-    SAM *s = record(path("missing.wav"));
-    EXPECT_FALSE(SAMRead(s));
+    SoundFilePtr s = record(path("missing.wav"));
+    EXPECT_FALSE(SAMRead(s.get()));
     EXPECT_EQ(s->smp, nullptr);
-    EXPECT_FALSE(SAMReadWAV(s));
-    EXPECT_FALSE(SAMReadSAM(s));
-    EXPECT_FALSE(SAMReadRaw(s));
-    SAMFree(&s);
-    SAM *unnamed = SAMNew();
-    EXPECT_FALSE(SAMRead(unnamed));
-    SAMFree(&unnamed);
+    EXPECT_FALSE(SAMReadWAV(s.get()));
+    EXPECT_FALSE(SAMReadSAM(s.get()));
+    EXPECT_FALSE(SAMReadRaw(s.get()));
+    SoundFilePtr unnamed(SAMNew());
+    EXPECT_FALSE(SAMRead(unnamed.get()));
 }
 
 // A stream placed in the record is read instead of the name, by every reader that
 // SAMRead tries, and is closed afterwards.
 TEST_F(SamFiles, ReadTakesAPlacedStream) {
     std::string storage;
-    SAM *s = recordOver(bytesOf("SAM a s 16 2 1\n7 8\n"), storage);
-    ASSERT_TRUE(SAMRead(s));
+    SoundFilePtr s = recordOver(bytesOf("SAM a s 16 2 1\n7 8\n"), storage);
+    ASSERT_TRUE(SAMRead(s.get()));
     EXPECT_EQ(valuesOf(s->smp), (Values{7, 8}));
     EXPECT_EQ(s->file, nullptr);
-    SAMFree(&s);
 
-    SAM *junk = recordOver({1, 2, 3}, storage);
-    EXPECT_FALSE(SAMRead(junk));
+    SoundFilePtr junk = recordOver({1, 2, 3}, storage);
+    EXPECT_FALSE(SAMRead(junk.get()));
     EXPECT_EQ(junk->file, nullptr);
-    SAMFree(&junk);
 }
 
 // --- writers ------------------------------------------------------------------------
@@ -634,13 +612,12 @@ TEST_F(SamFiles, WritersProduceTheirExactBytes) {
     };
     for (const Case &c : cases) {
         const std::string where = path("out.bin");
-        SAM *s = record(where);
+        SoundFilePtr s = record(where);
         s->format = c.format;
-        s->smp = sampleOf(c.values);
-        EXPECT_EQ(c.writer(s), c.ok) << c.what;
+        s->smp = makeSample(c.values).release();  // the record owns it
+        EXPECT_EQ(c.writer(s.get()), c.ok) << c.what;
         EXPECT_EQ(s->file, nullptr) << c.what;
         EXPECT_EQ(read(where), c.expected) << c.what;
-        SAMFree(&s);
     }
 }
 
@@ -656,11 +633,10 @@ TEST_F(SamFiles, RefusedWritesLeaveTheFileAlone) {
                           {"no sample SAM", SAMWriteSAM, false}, {"no sample binary", SAMWriteBinary, false}};
     for (const Case &c : cases) {
         const std::string where = write("keep.wav", before);
-        SAM *s = record(where);
-        if (c.withSample) s->smp = sampleOf({0, 40000});
-        EXPECT_FALSE(c.writer(s)) << c.what;
+        SoundFilePtr s = record(where);
+        if (c.withSample) s->smp = makeSample({0, 40000}).release();  // the record owns it
+        EXPECT_FALSE(c.writer(s.get())) << c.what;
         EXPECT_EQ(read(where), before) << c.what;
-        SAMFree(&s);
     }
 }
 
@@ -673,45 +649,41 @@ TEST_F(SamFiles, WriteChoosesByEnding) {
                           {"x.sam", bytesOf("SAM\nbinary\nsigned")}, {"x", bytesOf("SAM\nbinary\nsigned")}};
     for (const Case &c : cases) {
         const std::string where = path(c.name);
-        SAM *s = record(where);
+        SoundFilePtr s = record(where);
         s->format = 'b';
-        s->smp = sampleOf({1});
-        EXPECT_TRUE(SAMWrite(s)) << c.name;
+        s->smp = makeSample({1}).release();  // the record owns it
+        EXPECT_TRUE(SAMWrite(s.get())) << c.name;
         const Bytes written = read(where);
         ASSERT_GE(written.size(), c.start.size()) << c.name;
         EXPECT_EQ(Bytes(written.begin(), written.begin() + c.start.size()), c.start) << c.name;
-        SAMFree(&s);
     }
 
-    SAM *unnamed = SAMNew();
-    unnamed->smp = sampleOf({1});
-    EXPECT_FALSE(SAMWrite(unnamed));  // neither a name nor a stream
+    SoundFilePtr unnamed(SAMNew());
+    unnamed->smp = makeSample({1}).release();  // the record owns it
+    EXPECT_FALSE(SAMWrite(unnamed.get()));  // neither a name nor a stream
     unnamed->file = std::tmpfile();
     unnamed->format = 'a';
-    EXPECT_TRUE(SAMWrite(unnamed));  // a placed stream without a name takes the SAM format
+    EXPECT_TRUE(SAMWrite(unnamed.get()));  // a placed stream without a name takes the SAM format
     EXPECT_EQ(unnamed->file, nullptr);
-    SAMFree(&unnamed);
 }
 
 TEST_F(SamFiles, WrittenSixteenBitValuesReadBackAsHeadlessValues) {
     Values values;
     for (int32_t v = -32768; v < 32768; v += 611) values.push_back(v);
     const std::string where = path("round.raw");
-    SAM *out = record(where);
-    out->smp = sampleOf(values);
-    ASSERT_TRUE(SAMWriteBinary(out));
-    SAMFree(&out);
+    SoundFilePtr out = record(where);
+    out->smp = makeSample(values).release();  // the record owns it
+    ASSERT_TRUE(SAMWriteBinary(out.get()));
 
     // Skip the four header lines, then read the body as big-endian 16-bit values.
     const Bytes file = read(where);
     size_t lines = 0, at = 0;
     while (lines < 4 && at < file.size()) lines += file[at++] == '\n';
     const std::string body = write("body.bin", Bytes(file.begin() + at, file.end()));
-    SAM *in = record(body);
+    SoundFilePtr in = record(body);
     in->bits = 16;
     in->order = 'm';
     in->sign = 's';
-    ASSERT_TRUE(SAMReadRaw(in));
+    ASSERT_TRUE(SAMReadRaw(in.get()));
     EXPECT_EQ(valuesOf(in->smp), values);
-    SAMFree(&in);
 }

@@ -6,16 +6,14 @@
 #include <vector>
 
 #include "audio/SMP.h"
+#include "tests/support/owned.h"
 
 namespace smptest {
 
 using Bytes = std::vector<uint8_t>;
 using Values = std::vector<int32_t>;
 
-struct SmpDeleter {
-    void operator()(SMP *s) const { SMPFree(&s); }
-};
-using SmpPtr = std::unique_ptr<SMP, SmpDeleter>;
+using SmpPtr = zorptest::SamplePtr;
 
 inline SmpPtr makeSample(const Values &values) {
     SMP *s = SMPNew();
