@@ -17,8 +17,10 @@
 #include "base/shared.h"
 #include "image/IMG.h"
 #include "tests/image/img_fixtures.h"
+#include "tests/support/owned.h"
 
 using namespace imgtest;
+using zorptest::ImagePtr;
 
 namespace {
 
@@ -42,20 +44,20 @@ std::string readFile(const std::string &path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-IMG *load(const std::string &bytes) { return IMGLoad(writeFile("in.pnm", bytes).c_str()); }
+ImagePtr load(const std::string &bytes) { return ImagePtr(IMGLoad(writeFile("in.pnm", bytes).c_str())); }
 
 // The bounded reader over exactly these bytes, in a buffer of its own so that
 // AddressSanitizer sees any read past its end.
-IMG *fromMemory(const std::string &bytes) {
+ImagePtr fromMemory(const std::string &bytes) {
     std::vector<unsigned char> copy(bytes.begin(), bytes.end());
-    return IMGFromPNM(copy.data(), copy.size());
+    return ImagePtr(IMGFromPNM(copy.data(), copy.size()));
 }
 
 // The one-argument reader over a NUL-terminated copy of the text.
-IMG *fromText(const std::string &bytes) {
+ImagePtr fromText(const std::string &bytes) {
     std::vector<unsigned char> copy(bytes.begin(), bytes.end());
     copy.push_back(0);
-    return IMGFromPNM(copy.data());
+    return ImagePtr(IMGFromPNM(copy.data()));
 }
 
 void expectImage(IMG *img, int w, int h, const Pixels &pixels) {
@@ -68,9 +70,9 @@ void expectImage(IMG *img, int w, int h, const Pixels &pixels) {
                                              << " want 0x" << pixels[i];
 }
 
-IMG *image(int w, int h, const Pixels &pixels) {
-    IMG *img = IMGNew();
-    IMGResize(img, w, h);
+ImagePtr image(int w, int h, const Pixels &pixels) {
+    ImagePtr img(IMGNew());
+    IMGResize(img.get(), w, h);
     for (size_t i = 0; i < pixels.size(); i++) img->pixels[i] = pixels[i];
     return img;
 }
@@ -78,7 +80,7 @@ IMG *image(int w, int h, const Pixels &pixels) {
 // Runs a reader with the throwing hook, so that an unexpected IMGError fails the one
 // case instead of ending the whole test program.
 template <class Reader>
-IMG *readOrFail(Reader read) {
+ImagePtr readOrFail(Reader read) {
     ThrowingHook hook;
     try {
         return read();
@@ -139,30 +141,27 @@ const std::vector<Case> &loadCases() {
 TEST(ImgLoad, TableOfTokenAndFormatCases) {
     for (const Case &c : loadCases()) {
         SCOPED_TRACE(c.name);
-        IMG *img = readOrFail([&] { return load(c.bytes); });
-        if (!img) continue;
-        expectImage(img, c.w, c.h, c.pixels);
-        IMGFree(&img);
+        ImagePtr img = readOrFail([&] { return load(c.bytes); });
+        if (!img.get()) continue;
+        expectImage(img.get(), c.w, c.h, c.pixels);
     }
 }
 
 TEST(ImgLoad, HashRightAfterDigitsReadsTheCommentAsTokens) {
     // Width 2 ends with '#'; "5" is the height, "255" the maxval, then 2 x 5 grey values.
-    IMG *img = load("P2 2#5\n255 1 2 3 4 5 6 7 8 9 10\n");
-    expectImage(img, 2, 5, {0x010101, 0x020202, 0x030303, 0x040404, 0x050505, 0x060606, 0x070707,
+    ImagePtr img = load("P2 2#5\n255 1 2 3 4 5 6 7 8 9 10\n");
+    expectImage(img.get(), 2, 5, {0x010101, 0x020202, 0x030303, 0x040404, 0x050505, 0x060606, 0x070707,
                             0x080808, 0x090909, 0x0A0A0A});
-    IMGFree(&img);
 }
 
 TEST(ImgLoad, TheFilesOfTheDemoLoad) {
     // A glyph-sheet-like PBM and a ball-like PPM as the data generator writes them.
-    IMG *bitmap = load("P4\n# font\n16 2\n" + bin({0xFF, 0x00, 0x0F, 0xF0}));
+    ImagePtr bitmap = load("P4\n# font\n16 2\n" + bin({0xFF, 0x00, 0x0F, 0xF0}));
     EXPECT_EQ(bitmap->width, 16);
-    EXPECT_EQ(IMGGetPixel(bitmap, 0, 0), W);
-    EXPECT_EQ(IMGGetPixel(bitmap, 8, 0), 0u);
-    EXPECT_EQ(IMGGetPixel(bitmap, 4, 1), W);
-    EXPECT_EQ(IMGGetPixel(bitmap, 12, 1), 0u);
-    IMGFree(&bitmap);
+    EXPECT_EQ(IMGGetPixel(bitmap.get(), 0, 0), W);
+    EXPECT_EQ(IMGGetPixel(bitmap.get(), 8, 0), 0u);
+    EXPECT_EQ(IMGGetPixel(bitmap.get(), 4, 1), W);
+    EXPECT_EQ(IMGGetPixel(bitmap.get(), 12, 1), 0u);
 }
 
 TEST(ImgLoadDeath, Misuse) {
@@ -270,43 +269,37 @@ const std::vector<Case> &memoryCases() {
 TEST(ImgFromPNM, TableOfTokenAndFormatCasesBounded) {
     for (const Case &c : memoryCases()) {
         SCOPED_TRACE(c.name);
-        IMG *img = readOrFail([&] { return fromMemory(c.bytes); });
-        if (!img) continue;
-        expectImage(img, c.w, c.h, c.pixels);
-        IMGFree(&img);
+        ImagePtr img = readOrFail([&] { return fromMemory(c.bytes); });
+        if (!img.get()) continue;
+        expectImage(img.get(), c.w, c.h, c.pixels);
     }
 }
 
 TEST(ImgFromPNM, TableOfTokenAndFormatCasesNulTerminated) {
     for (const Case &c : memoryCases()) {
         SCOPED_TRACE(c.name);
-        IMG *img = readOrFail([&] { return fromText(c.bytes); });
-        if (!img) continue;
-        expectImage(img, c.w, c.h, c.pixels);
-        IMGFree(&img);
+        ImagePtr img = readOrFail([&] { return fromText(c.bytes); });
+        if (!img.get()) continue;
+        expectImage(img.get(), c.w, c.h, c.pixels);
     }
 }
 
 TEST(ImgFromPNM, BinaryDataMayHoldNulBytesInTheOneArgumentForm) {
     const std::string bytes = "P6 2 1 255\n" + bin({0, 0, 0, 0, 1, 0});
-    IMG *img = IMGFromPNM(reinterpret_cast<const unsigned char *>(bytes.data()));
-    expectImage(img, 2, 1, {0, 0x000100});
-    IMGFree(&img);
+    ImagePtr img(IMGFromPNM(reinterpret_cast<const unsigned char *>(bytes.data())));
+    expectImage(img.get(), 2, 1, {0, 0x000100});
     const std::string bitmap = "P4 8 2\n" + bin({0, 0xFF});
-    img = IMGFromPNM(reinterpret_cast<const unsigned char *>(bitmap.data()));
-    expectImage(img, 8, 2, {0, 0, 0, 0, 0, 0, 0, 0, W, W, W, W, W, W, W, W});
-    IMGFree(&img);
+    img.reset(IMGFromPNM(reinterpret_cast<const unsigned char *>(bitmap.data())));
+    expectImage(img.get(), 8, 2, {0, 0, 0, 0, 0, 0, 0, 0, W, W, W, W, W, W, W, W});
 }
 
 TEST(ImgFromPNM, PaddedBitmapWidthDiffersFromIMGLoad) {
     const std::string bytes = "P4 10 2\n" + bin({0xFF, 0xC0, 0xFF, 0xC0});
-    IMG *fromFile = load(bytes);
-    IMG *fromBuffer = fromMemory(bytes);
+    ImagePtr fromFile = load(bytes);
+    ImagePtr fromBuffer = fromMemory(bytes);
     EXPECT_EQ(fromFile->width, 10);
     EXPECT_EQ(fromBuffer->width, 16);
     EXPECT_EQ(fromBuffer->height, 2);
-    IMGFree(&fromFile);
-    IMGFree(&fromBuffer);
 }
 
 TEST(ImgFromPNMDeath, Misuse) {
@@ -376,9 +369,9 @@ std::string ppmHeader(int w, int h) {
 }
 
 TEST(ImgSavePPM, WritesTheExactHeaderCommentsAndPixelBytes) {
-    IMG *img = image(1, 1, {0x0A0B0C});
+    ImagePtr img = image(1, 1, {0x0A0B0C});
     const std::string path = tempPath("one.ppm");
-    EXPECT_TRUE(IMGSavePPM(img, path.c_str()));
+    EXPECT_TRUE(IMGSavePPM(img.get(), path.c_str()));
     const std::string file = readFile(path);
     // "P6\n1 1\n", three comment lines, "255\n", three bytes.
     ASSERT_EQ(file.compare(0, 7, "P6\n1 1\n"), 0);
@@ -396,65 +389,55 @@ TEST(ImgSavePPM, WritesTheExactHeaderCommentsAndPixelBytes) {
     EXPECT_EQ(comments[2].compare(0, 2, "# "), 0);
     EXPECT_EQ(file.substr(pos), "255\n" + bin({10, 11, 12}));
     EXPECT_EQ(file.size(), pos + 4 + 3);
-    IMGFree(&img);
 }
 
 TEST(ImgSavePPM, DropsTheTopByteAndWritesEveryByteUnaltered) {
-    IMG *img = image(2, 2, {0xFF0A0D1A, 0x00000000, 0x00FFFFFF, 0x12000A00});
+    ImagePtr img = image(2, 2, {0xFF0A0D1A, 0x00000000, 0x00FFFFFF, 0x12000A00});
     const std::string path = tempPath("bytes.ppm");
-    IMGSavePPM(img, path.c_str());
+    IMGSavePPM(img.get(), path.c_str());
     const std::string file = readFile(path);
     ASSERT_GE(file.size(), 12u);
     EXPECT_EQ(file.substr(file.size() - 12), bin({10, 13, 26, 0, 0, 0, 255, 255, 255, 0, 10, 0}));
     EXPECT_EQ(file.compare(0, ppmHeader(2, 2).size(), ppmHeader(2, 2)), 0);
-    IMGFree(&img);
 }
 
 TEST(ImgSavePPM, RoundTripThroughIMGLoad) {
-    IMG *img = IMGNew();
-    IMGResize(img, 37, 11);
+    ImagePtr img(IMGNew());
+    IMGResize(img.get(), 37, 11);
     for (int i = 0; i < 37 * 11; i++) img->pixels[i] = (uint32_t(i) * 2654435761u) & 0xFFFFFF;
     img->pixels[5] = 0x0A0A0A;  // newline bytes in the data
     img->pixels[6] = 0x202020;  // blanks
     img->pixels[7] = 0x232323;  // '#'
     const std::string path = tempPath("round.ppm");
-    IMGSavePPM(img, path.c_str());
-    IMG *back = IMGLoad(path.c_str());
-    EXPECT_TRUE(IMGEqual(img, back));
-    IMG *fromBuffer = fromMemory(readFile(path));
-    EXPECT_TRUE(IMGEqual(img, fromBuffer));
-    IMGFree(&fromBuffer);
-    IMGFree(&back);
-    IMGFree(&img);
+    IMGSavePPM(img.get(), path.c_str());
+    ImagePtr back(IMGLoad(path.c_str()));
+    EXPECT_TRUE(IMGEqual(img.get(), back.get()));
+    ImagePtr fromBuffer = fromMemory(readFile(path));
+    EXPECT_TRUE(IMGEqual(img.get(), fromBuffer.get()));
 }
 
 TEST(ImgSavePPM, OverwritesAnExistingFile) {
     const std::string path = writeFile("old.ppm", std::string(1000, 'z'));
-    IMG *img = image(1, 1, {0x010203});
-    IMGSavePPM(img, path.c_str());
-    IMG *back = IMGLoad(path.c_str());
-    EXPECT_TRUE(IMGEqual(img, back));
+    ImagePtr img = image(1, 1, {0x010203});
+    IMGSavePPM(img.get(), path.c_str());
+    ImagePtr back(IMGLoad(path.c_str()));
+    EXPECT_TRUE(IMGEqual(img.get(), back.get()));
     EXPECT_LT(readFile(path).size(), 1000u);
-    IMGFree(&back);
-    IMGFree(&img);
 }
 
 TEST(ImgSavePPMDeath, Misuse) {
-    IMG *img = image(1, 1, {1});
+    ImagePtr img = image(1, 1, {1});
     const std::string path = tempPath("x.ppm");
     EXPECT_IMG_ERROR(IMGSavePPM(nullptr, path.c_str()));
-    EXPECT_IMG_ERROR(IMGSavePPM(img, nullptr));
+    EXPECT_IMG_ERROR(IMGSavePPM(img.get(), nullptr));
     IMG broken{1, 1, nullptr};
     EXPECT_IMG_ERROR(IMGSavePPM(&broken, path.c_str()));
-    IMG *empty = image(0, 3, {});
-    EXPECT_IMG_ERROR(IMGSavePPM(empty, path.c_str()));
-    IMG *flat = image(3, 0, {});
-    EXPECT_IMG_ERROR(IMGSavePPM(flat, path.c_str()));
-    EXPECT_IMG_ERROR(IMGSavePPM(img, (::testing::TempDir() + "no/such/dir/x.ppm").c_str()));
-    EXPECT_IMG_ERROR(IMGSavePPM(img, "/dev/full"));  // a failed write ends too
-    IMGFree(&flat);
-    IMGFree(&empty);
-    IMGFree(&img);
+    ImagePtr empty = image(0, 3, {});
+    EXPECT_IMG_ERROR(IMGSavePPM(empty.get(), path.c_str()));
+    ImagePtr flat = image(3, 0, {});
+    EXPECT_IMG_ERROR(IMGSavePPM(flat.get(), path.c_str()));
+    EXPECT_IMG_ERROR(IMGSavePPM(img.get(), (::testing::TempDir() + "no/such/dir/x.ppm").c_str()));
+    EXPECT_IMG_ERROR(IMGSavePPM(img.get(), "/dev/full"));  // a failed write ends too
 }
 
 // ---------------------------------------------------------------- Text form
@@ -467,71 +450,61 @@ std::string toASCII(IMG *img) {
 }
 
 TEST(ImgToASCII, WorkedExample) {
-    IMG *img = image(2, 1, {0xFF0000, 0x000A0B});
-    EXPECT_EQ(toASCII(img), "IMG{\nP3\n2 1\n255\n255   0   0   0  10  11\n}\n");
-    IMGFree(&img);
+    ImagePtr img = image(2, 1, {0xFF0000, 0x000A0B});
+    EXPECT_EQ(toASCII(img.get()), "IMG{\nP3\n2 1\n255\n255   0   0   0  10  11\n}\n");
 }
 
 TEST(ImgToASCII, EmptyImageIsFiveCharacters) {
-    IMG *img = image(0, 0, {});
-    char *text = IMGToASCII(img);
+    ImagePtr img = image(0, 0, {});
+    char *text = IMGToASCII(img.get());
     EXPECT_STREQ(text, "IMG{}");
     std::free(text);
-    IMGResize(img, 4, 0);
-    EXPECT_EQ(toASCII(img), "IMG{}");
-    IMGFree(&img);
+    IMGResize(img.get(), 4, 0);
+    EXPECT_EQ(toASCII(img.get()), "IMG{}");
 }
 
 TEST(ImgToASCII, SixPixelsToALine) {
-    IMG *img = image(7, 1, {1, 2, 3, 4, 5, 6, 0xFFFFFF});
+    ImagePtr img = image(7, 1, {1, 2, 3, 4, 5, 6, 0xFFFFFF});
     std::string expected = "IMG{\nP3\n7 1\n255\n";
     for (int i = 1; i <= 6; i++) expected += "  0   0   " + std::to_string(i) + (i == 6 ? "\n" : " ");
     expected += "255 255 255\n}\n";
-    EXPECT_EQ(toASCII(img), expected);
-    IMGFree(&img);
+    EXPECT_EQ(toASCII(img.get()), expected);
 }
 
 TEST(ImgToASCII, ExactlySixPixelsEndWithOneNewline) {
-    IMG *img = image(3, 2, {0, 0, 0, 0, 0, 0x646464});
-    EXPECT_EQ(toASCII(img),
+    ImagePtr img = image(3, 2, {0, 0, 0, 0, 0, 0x646464});
+    EXPECT_EQ(toASCII(img.get()),
               "IMG{\nP3\n3 2\n255\n  0   0   0   0   0   0   0   0   0   0   0   0   0   0   0 100 100 100\n}\n");
-    IMGFree(&img);
 }
 
 TEST(ImgToASCII, TopByteIsNotWritten) {
-    IMG *img = image(1, 1, {0xFF010203});
-    EXPECT_EQ(toASCII(img), "IMG{\nP3\n1 1\n255\n  1   2   3\n}\n");
-    IMGFree(&img);
+    ImagePtr img = image(1, 1, {0xFF010203});
+    EXPECT_EQ(toASCII(img.get()), "IMG{\nP3\n1 1\n255\n  1   2   3\n}\n");
 }
 
 TEST(ImgFromASCII, RoundTripOfManySizes) {
     const int sizes[][2] = {{1, 1}, {2, 1}, {6, 1}, {7, 1}, {1, 7}, {6, 6}, {13, 5}, {40, 3}};
     for (const auto &size : sizes) {
-        IMG *img = IMGNew();
-        IMGResize(img, size[0], size[1]);
+        ImagePtr img(IMGNew());
+        IMGResize(img.get(), size[0], size[1]);
         for (int i = 0; i < size[0] * size[1]; i++) img->pixels[i] = (uint32_t(i + 1) * 2246822519u) & 0xFFFFFF;
-        char *text = IMGToASCII(img);
-        IMG *back = IMGFromASCII(text);
-        EXPECT_TRUE(IMGEqual(img, back)) << size[0] << " x " << size[1];
+        char *text = IMGToASCII(img.get());
+        ImagePtr back(IMGFromASCII(text));
+        EXPECT_TRUE(IMGEqual(img.get(), back.get())) << size[0] << " x " << size[1];
         std::free(text);
-        IMGFree(&back);
-        IMGFree(&img);
     }
 }
 
 TEST(ImgFromASCII, ParsingRules) {
     // Text before the markers, no closing brace, a component that spills over.
-    IMG *img = IMGFromASCII("junk IMG junk { junk P3\n2 1\n255\n1 300 0 x 255 y 0 z 7");
-    expectImage(img, 2, 1, {0x012C00, 0xFF0007});
-    IMGFree(&img);
+    ImagePtr img(IMGFromASCII("junk IMG junk { junk P3\n2 1\n255\n1 300 0 x 255 y 0 z 7"));
+    expectImage(img.get(), 2, 1, {0x012C00, 0xFF0007});
     // Width and height each end with exactly one character, whatever it is.
-    img = IMGFromASCII("IMG{P3\n2x1y255z9 8 7 6 5 4");
-    expectImage(img, 2, 1, {0x090807, 0x060504});
-    IMGFree(&img);
+    img.reset(IMGFromASCII("IMG{P3\n2x1y255z9 8 7 6 5 4"));
+    expectImage(img.get(), 2, 1, {0x090807, 0x060504});
     // A zero size parses to an empty image: nothing else is read.
-    img = IMGFromASCII("IMG{\nP3\n0 0\n255\n}\n");
-    expectImage(img, 0, 0, {});
-    IMGFree(&img);
+    img.reset(IMGFromASCII("IMG{\nP3\n0 0\n255\n}\n"));
+    expectImage(img.get(), 0, 0, {});
 }
 
 TEST(ImgFromASCIIDeath, MissingMarkersEnd) {
