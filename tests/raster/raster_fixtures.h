@@ -1,6 +1,6 @@
 // Fixtures shared by the raster tests: captured standard output, rasters whose
 // colours differ in every channel from one index to the next, and images whose
-// pixels all differ.
+// pixels all differ, each held by its owner.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 
 #include "image/IMG.h"
 #include "image/RASTER.h"
+#include "tests/support/owned.h"
 
 namespace rastertest {
 
@@ -22,17 +23,17 @@ inline std::string captureStdout(const std::function<void()> &action) {
 
 inline uint32_t colourOf(int i) { return (uint32_t(i) * 0x010305u + 0x102030u) & 0xFFFFFFu; }
 
-inline RASTER *makeRaster(int size, int position) {
-    RASTER *r = RASTERNew();
-    RASTERResize(r, size);
+inline zorptest::RasterPtr makeRaster(int size, int position) {
+    zorptest::RasterPtr r(RASTERNew());
+    RASTERResize(r.get(), size);
     for (int i = 0; i < size; i++) r->colours[i] = colourOf(i);
     r->position = position;
     return r;
 }
 
-inline IMG *makeImage(int width, int height) {
-    IMG *img = IMGNew();
-    IMGResize(img, width, height);
+inline zorptest::ImagePtr makeImage(int width, int height) {
+    zorptest::ImagePtr img(IMGNew());
+    IMGResize(img.get(), width, height);
     for (int i = 0; i < width * height; i++) img->pixels[i] = (uint32_t(i) * 0x0B0705u) & 0xFFFFFFu;
     return img;
 }

@@ -25,6 +25,8 @@ extern "C" const char *__asan_default_options() {
 #endif
 
 using namespace rastertest;
+using zorptest::ImagePtr;
+using zorptest::RasterPtr;
 
 namespace {
 
@@ -123,62 +125,58 @@ TEST(RasterTest, RefusalsPrintOneLineAndChangeNothing) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        RASTER *r = makeRaster(5, 3);
-        RASTER *empty = makeRaster(0, 0);
-        IMG *img = makeImage(7, 6);
-        const auto rasterBefore = colours(r);
-        const auto imageBefore = pixels(img);
-        EXPECT_EQ(captureStdout([&] { c.call(r, empty, img); }), ERROR_LINE);
-        EXPECT_EQ(colours(r), rasterBefore);
+        RasterPtr r = makeRaster(5, 3);
+        RasterPtr empty = makeRaster(0, 0);
+        ImagePtr img = makeImage(7, 6);
+        const auto rasterBefore = colours(r.get());
+        const auto imageBefore = pixels(img.get());
+        EXPECT_EQ(captureStdout([&] { c.call(r.get(), empty.get(), img.get()); }), ERROR_LINE);
+        EXPECT_EQ(colours(r.get()), rasterBefore);
         EXPECT_EQ(r->size, 5);
         EXPECT_EQ(r->position, 3);
         EXPECT_EQ(empty->size, 0);
         EXPECT_EQ(empty->position, 0);
-        EXPECT_EQ(pixels(img), imageBefore);
-        RASTERFree(&r);
-        RASTERFree(&empty);
-        IMGFree(&img);
+        EXPECT_EQ(pixels(img.get()), imageBefore);
     }
 }
 
 TEST(RasterTest, EqualComparesColoursOnlyAndPrintsWhenTrue) {
-    RASTER *a = makeRaster(240, 7);
-    RASTER *copy = nullptr;
-    EXPECT_EQ(captureStdout([&] { copy = RASTERCopy(a); }), "");
-    ASSERT_NE(copy, nullptr);
+    RasterPtr a = makeRaster(240, 7);
+    RasterPtr copy;
+    EXPECT_EQ(captureStdout([&] { copy.reset(RASTERCopy(a.get())); }), "");
+    ASSERT_NE(copy.get(), nullptr);
     EXPECT_EQ(copy->size, 240);
     EXPECT_EQ(copy->position, 0);
-    EXPECT_EQ(colours(copy), colours(a));
+    EXPECT_EQ(colours(copy.get()), colours(a.get()));
 
     bool equal = false;
-    EXPECT_EQ(captureStdout([&] { equal = RASTEREqual(a, copy); }), ERROR_LINE);
+    EXPECT_EQ(captureStdout([&] { equal = RASTEREqual(a.get(), copy.get()); }), ERROR_LINE);
     EXPECT_TRUE(equal);
 
     copy->colours[239] ^= 1;
-    EXPECT_EQ(captureStdout([&] { equal = RASTEREqual(a, copy); }), "");
+    EXPECT_EQ(captureStdout([&] { equal = RASTEREqual(a.get(), copy.get()); }), "");
     EXPECT_FALSE(equal);
 
-    RASTER *shorter = makeRaster(239, 7);
-    EXPECT_EQ(captureStdout([&] { equal = RASTEREqual(a, shorter); }), "");
+    RasterPtr shorter = makeRaster(239, 7);
+    EXPECT_EQ(captureStdout([&] { equal = RASTEREqual(a.get(), shorter.get()); }), "");
     EXPECT_FALSE(equal);
 
-    RASTER *emptyA = makeRaster(0, 0), *emptyB = makeRaster(0, 0);
-    EXPECT_EQ(captureStdout([&] { equal = RASTEREqual(emptyA, emptyB); }), ERROR_LINE);
+    RasterPtr emptyA = makeRaster(0, 0);
+    RasterPtr emptyB = makeRaster(0, 0);
+    EXPECT_EQ(captureStdout([&] { equal = RASTEREqual(emptyA.get(), emptyB.get()); }), ERROR_LINE);
     EXPECT_TRUE(equal);
-    for (RASTER **r : {&a, &copy, &shorter, &emptyA, &emptyB}) RASTERFree(r);
 }
 
 TEST(RasterTest, ResizeClearLoadAndSave) {
-    RASTER *r = makeRaster(10, 4);
-    RASTERResize(r, 3);
+    RasterPtr r = makeRaster(10, 4);
+    RASTERResize(r.get(), 3);
     EXPECT_EQ(r->size, 3);
     EXPECT_EQ(r->position, 0);
-    EXPECT_EQ(colours(r), std::vector<uint32_t>(3, 0));
+    EXPECT_EQ(colours(r.get()), std::vector<uint32_t>(3, 0));
 
-    RASTERFree(&r);
     r = makeRaster(10, 4);
-    RASTERClear(r);
-    EXPECT_EQ(colours(r), std::vector<uint32_t>(10, 0));
+    RASTERClear(r.get());
+    EXPECT_EQ(colours(r.get()), std::vector<uint32_t>(10, 0));
     EXPECT_EQ(r->position, 4);
 
     // A save leaves an empty file, even over an existing one.
@@ -188,7 +186,7 @@ TEST(RasterTest, ResizeClearLoadAndSave) {
     std::fputs("old content", file);
     std::fclose(file);
     bool saved = false;
-    EXPECT_EQ(captureStdout([&] { saved = RASTERSave(r, path.c_str()); }), "");
+    EXPECT_EQ(captureStdout([&] { saved = RASTERSave(r.get(), path.c_str()); }), "");
     EXPECT_TRUE(saved);
     file = std::fopen(path.c_str(), "rb");
     ASSERT_NE(file, nullptr);
@@ -196,16 +194,14 @@ TEST(RasterTest, ResizeClearLoadAndSave) {
     std::fclose(file);
 
     // Any file that opens loads as an empty raster, which cannot be saved.
-    RASTER *loaded = nullptr;
-    EXPECT_EQ(captureStdout([&] { loaded = RASTERLoad(ZORP_SOURCE_DIR "/CMakeLists.txt"); }), "");
-    ASSERT_NE(loaded, nullptr);
+    RasterPtr loaded;
+    EXPECT_EQ(captureStdout([&] { loaded.reset(RASTERLoad(ZORP_SOURCE_DIR "/CMakeLists.txt")); }), "");
+    ASSERT_NE(loaded.get(), nullptr);
     EXPECT_EQ(loaded->size, 0);
     EXPECT_EQ(loaded->position, 0);
-    EXPECT_EQ(captureStdout([&] { saved = RASTERSave(loaded, path.c_str()); }), ERROR_LINE);
+    EXPECT_EQ(captureStdout([&] { saved = RASTERSave(loaded.get(), path.c_str()); }), ERROR_LINE);
     EXPECT_FALSE(saved);
     std::remove(path.c_str());
-    RASTERFree(&r);
-    RASTERFree(&loaded);
 }
 
 struct PaintCase {
@@ -222,49 +218,41 @@ const PaintCase PAINT_CASES[] = {
 TEST(RasterTest, DrawRowsPaintsEachRowFromThePosition) {
     for (const PaintCase &c : PAINT_CASES) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " size " << c.size << " at " << c.position);
-        RASTER *r = makeRaster(c.size, c.position);
-        IMG *img = makeImage(c.width, c.height);
-        EXPECT_EQ(captureStdout([&] { RASTERDrawRows(r, img); }), "");
+        RasterPtr r = makeRaster(c.size, c.position);
+        ImagePtr img = makeImage(c.width, c.height);
+        EXPECT_EQ(captureStdout([&] { RASTERDrawRows(r.get(), img.get()); }), "");
         for (int y = 0; y < c.height; y++) {
             for (int x = 0; x < c.width; x++) {
-                ASSERT_EQ(IMGGetPixel(img, x, y), colourOf(wrap((long long)c.position + y, c.size))) << x << "," << y;
+                ASSERT_EQ(IMGGetPixel(img.get(), x, y), colourOf(wrap((long long)c.position + y, c.size))) << x << "," << y;
             }
         }
         EXPECT_EQ(r->position, c.position);
-        RASTERFree(&r);
-        IMGFree(&img);
     }
     // The worked example: position 10 of 240 colours over 240 rows.
-    RASTER *r = makeRaster(240, 10);
-    IMG *img = makeImage(320, 240);
-    RASTERDrawRows(r, img);
-    EXPECT_EQ(IMGGetPixel(img, 319, 0), r->colours[10]);
-    EXPECT_EQ(IMGGetPixel(img, 0, 229), r->colours[239]);
-    EXPECT_EQ(IMGGetPixel(img, 0, 230), r->colours[0]);
-    RASTERFree(&r);
-    IMGFree(&img);
+    RasterPtr r = makeRaster(240, 10);
+    ImagePtr img = makeImage(320, 240);
+    RASTERDrawRows(r.get(), img.get());
+    EXPECT_EQ(IMGGetPixel(img.get(), 319, 0), r->colours[10]);
+    EXPECT_EQ(IMGGetPixel(img.get(), 0, 229), r->colours[239]);
+    EXPECT_EQ(IMGGetPixel(img.get(), 0, 230), r->colours[0]);
 }
 
 TEST(RasterTest, DrawColumnsPaintsEachColumnFromThePosition) {
     for (const PaintCase &c : PAINT_CASES) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " size " << c.size << " at " << c.position);
-        RASTER *r = makeRaster(c.size, c.position);
-        IMG *img = makeImage(c.width, c.height);
-        EXPECT_EQ(captureStdout([&] { RASTERDrawColumns(r, img); }), "");
+        RasterPtr r = makeRaster(c.size, c.position);
+        ImagePtr img = makeImage(c.width, c.height);
+        EXPECT_EQ(captureStdout([&] { RASTERDrawColumns(r.get(), img.get()); }), "");
         for (int y = 0; y < c.height; y++) {
             for (int x = 0; x < c.width; x++) {
-                ASSERT_EQ(IMGGetPixel(img, x, y), colourOf(wrap((long long)c.position + x, c.size))) << x << "," << y;
+                ASSERT_EQ(IMGGetPixel(img.get(), x, y), colourOf(wrap((long long)c.position + x, c.size))) << x << "," << y;
             }
         }
-        RASTERFree(&r);
-        IMGFree(&img);
     }
-    RASTER *r = makeRaster(240, 0);
-    IMG *img = makeImage(320, 240);
-    RASTERDrawColumns(r, img);
-    EXPECT_EQ(IMGGetPixel(img, 240, 17), IMGGetPixel(img, 0, 17));
-    RASTERFree(&r);
-    IMGFree(&img);
+    RasterPtr r = makeRaster(240, 0);
+    ImagePtr img = makeImage(320, 240);
+    RASTERDrawColumns(r.get(), img.get());
+    EXPECT_EQ(IMGGetPixel(img.get(), 240, 17), IMGGetPixel(img.get(), 0, 17));
 }
 
 TEST(RasterTest, BlendRowsAndColumnsMoveEveryPixelTowardItsBar) {
@@ -272,27 +260,24 @@ TEST(RasterTest, BlendRowsAndColumnsMoveEveryPixelTowardItsBar) {
         for (const PaintCase &c : PAINT_CASES) {
             SCOPED_TRACE(testing::Message() << "alpha " << alpha << " " << c.width << "x" << c.height << " size "
                                             << c.size << " at " << c.position);
-            RASTER *r = makeRaster(c.size, c.position);
-            IMG *rows = makeImage(c.width, c.height);
-            IMG *columns = makeImage(c.width, c.height);
-            const auto before = pixels(rows);
+            RasterPtr r = makeRaster(c.size, c.position);
+            ImagePtr rows = makeImage(c.width, c.height);
+            ImagePtr columns = makeImage(c.width, c.height);
+            const auto before = pixels(rows.get());
             EXPECT_EQ(captureStdout([&] {
-                          RASTERBlendRows(r, rows, alpha);
-                          RASTERBlendColumns(r, columns, alpha);
+                          RASTERBlendRows(r.get(), rows.get(), alpha);
+                          RASTERBlendColumns(r.get(), columns.get(), alpha);
                       }),
                       "");
             for (int y = 0; y < c.height; y++) {
                 for (int x = 0; x < c.width; x++) {
                     const uint32_t old = before[y * c.width + x];
-                    ASSERT_EQ(IMGGetPixel(rows, x, y),
+                    ASSERT_EQ(IMGGetPixel(rows.get(), x, y),
                               blendChannels(old, colourOf(wrap((long long)c.position + y, c.size)), alpha));
-                    ASSERT_EQ(IMGGetPixel(columns, x, y),
+                    ASSERT_EQ(IMGGetPixel(columns.get(), x, y),
                               blendChannels(old, colourOf(wrap((long long)c.position + x, c.size)), alpha));
                 }
             }
-            RASTERFree(&r);
-            IMGFree(&rows);
-            IMGFree(&columns);
         }
     }
 }
@@ -303,18 +288,16 @@ TEST(RasterTest, ToIMGCopiesTheListIntoTheStartOfEveryRow) {
     } cases[] = {{8, 3, 4}, {4, 3, 8}, {5, 2, 5}, {0, 2, 3}, {3, 0, 3}};
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " size " << c.size);
-        RASTER *r = makeRaster(c.size, 2);  // the position plays no part
-        IMG *img = makeImage(c.width, c.height);
-        const auto before = pixels(img);
-        EXPECT_EQ(captureStdout([&] { RASTERToIMG(r, img); }), "");
+        RasterPtr r = makeRaster(c.size, 2);  // the position plays no part
+        ImagePtr img = makeImage(c.width, c.height);
+        const auto before = pixels(img.get());
+        EXPECT_EQ(captureStdout([&] { RASTERToIMG(r.get(), img.get()); }), "");
         for (int y = 0; y < c.height; y++) {
             for (int x = 0; x < c.width; x++) {
                 const uint32_t expected = x < c.size ? colourOf(x) : before[y * c.width + x];
-                ASSERT_EQ(IMGGetPixel(img, x, y), expected) << x << "," << y;
+                ASSERT_EQ(IMGGetPixel(img.get(), x, y), expected) << x << "," << y;
             }
         }
-        RASTERFree(&r);
-        IMGFree(&img);
     }
 }
 
@@ -325,10 +308,9 @@ TEST(RasterTest, StepAdvancesAndWrapsToZero) {
                  {0, 0, 0},   {5, -3, -2},     {5, INT_MAX, 0}};
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << "size " << c.size << " at " << c.position);
-        RASTER *r = makeRaster(c.size, c.position);
-        EXPECT_EQ(captureStdout([&] { RASTERStep(r); }), "");
+        RasterPtr r = makeRaster(c.size, c.position);
+        EXPECT_EQ(captureStdout([&] { RASTERStep(r.get()); }), "");
         EXPECT_EQ(r->position, c.expected);
-        RASTERFree(&r);
     }
 }
 
@@ -345,14 +327,13 @@ TEST(RasterTest, BlurWorkedExamples) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << "white at " << c.white);
-        RASTER *r = makeRaster(240, 0);
-        RASTERClear(r);
+        RasterPtr r = makeRaster(240, 0);
+        RASTERClear(r.get());
         r->colours[c.white] = 0xFFFFFF;
-        EXPECT_EQ(captureStdout([&] { RASTERBlur(r, 2); }), "");
+        EXPECT_EQ(captureStdout([&] { RASTERBlur(r.get(), 2); }), "");
         std::vector<uint32_t> expected(240, 0);
         for (const auto &entry : c.expected) expected[entry.first] = entry.second;
-        EXPECT_EQ(colours(r), expected);
-        RASTERFree(&r);
+        EXPECT_EQ(colours(r.get()), expected);
     }
     // A uniform list stays as it was, white too, whose sums are the largest there are.
     const struct {
@@ -360,11 +341,10 @@ TEST(RasterTest, BlurWorkedExamples) {
         int radius;
     } uniform[] = {{0x336699, 7}, {0xFFFFFF, 2}, {0xFFFFFF, 2051}, {0xFFFFFF, 2052}};
     for (const auto &u : uniform) {
-        RASTER *r = makeRaster(240, 0);
+        RasterPtr r = makeRaster(240, 0);
         for (int i = 0; i < 240; i++) r->colours[i] = u.colour;
-        RASTERBlur(r, u.radius);
-        EXPECT_EQ(colours(r), std::vector<uint32_t>(240, u.colour)) << "radius " << u.radius;
-        RASTERFree(&r);
+        RASTERBlur(r.get(), u.radius);
+        EXPECT_EQ(colours(r.get()), std::vector<uint32_t>(240, u.colour)) << "radius " << u.radius;
     }
 }
 
@@ -378,27 +358,25 @@ TEST(RasterTest, BlurEqualsTheNeighbourByNeighbourSums) {
         for (int radius : radii) {
             if ((long long)size * radius > 2000000) continue;  // keeps the definition quick
             SCOPED_TRACE(testing::Message() << "size " << size << " radius " << radius);
-            RASTER *r = makeRaster(size, 0);
+            RasterPtr r = makeRaster(size, 0);
             for (int i = 0; i < size; i++) {
                 state = state * 1103515245u + 12345u;
                 r->colours[i] = state >> 8;
             }
-            const auto expected = blurByDefinition(colours(r), radius);
-            EXPECT_EQ(captureStdout([&] { RASTERBlur(r, radius); }), "");
-            EXPECT_EQ(colours(r), expected);
-            RASTERFree(&r);
+            const auto expected = blurByDefinition(colours(r.get()), radius);
+            EXPECT_EQ(captureStdout([&] { RASTERBlur(r.get(), radius); }), "");
+            EXPECT_EQ(colours(r.get()), expected);
         }
     }
 }
 
 TEST(RasterTest, BlurWithAHugeRadiusAveragesWithoutOverflow) {
-    RASTER *r = makeRaster(3, 0);
+    RasterPtr r = makeRaster(3, 0);
     r->colours[0] = 0xFFFFFF;
     r->colours[1] = 0xFFFFFF;
     r->colours[2] = 0xFFFFFF;
-    RASTERBlur(r, INT_MAX);
-    EXPECT_EQ(colours(r), std::vector<uint32_t>(3, 0xFFFFFF));
-    RASTERFree(&r);
+    RASTERBlur(r.get(), INT_MAX);
+    EXPECT_EQ(colours(r.get()), std::vector<uint32_t>(3, 0xFFFFFF));
 }
 
 // The demo keeps its list in static storage, as here; everything but Free and Resize
@@ -408,23 +386,22 @@ RASTER staticBars = {240, 0, staticColours};
 
 TEST(RasterTest, StaticRecordWorksWithEveryOperationButFreeAndResize) {
     for (int i = 0; i < 240; i++) staticColours[i] = colourOf(i);
-    IMG *img = makeImage(320, 240);
+    ImagePtr img = makeImage(320, 240);
     std::string out = captureStdout([&] {
-        RASTERDrawColumns(&staticBars, img);
-        EXPECT_EQ(IMGGetPixel(img, 241, 5), colourOf(1));
+        RASTERDrawColumns(&staticBars, img.get());
+        EXPECT_EQ(IMGGetPixel(img.get(), 241, 5), colourOf(1));
         RASTERStep(&staticBars);
-        RASTERDrawRows(&staticBars, img);
-        EXPECT_EQ(IMGGetPixel(img, 3, 239), colourOf(0));
-        RASTERBlendRows(&staticBars, img, 256);
-        RASTERBlendColumns(&staticBars, img, 0);
-        RASTERToIMG(&staticBars, img);
-        EXPECT_EQ(IMGGetPixel(img, 100, 100), colourOf(100));
+        RASTERDrawRows(&staticBars, img.get());
+        EXPECT_EQ(IMGGetPixel(img.get(), 3, 239), colourOf(0));
+        RASTERBlendRows(&staticBars, img.get(), 256);
+        RASTERBlendColumns(&staticBars, img.get(), 0);
+        RASTERToIMG(&staticBars, img.get());
+        EXPECT_EQ(IMGGetPixel(img.get(), 100, 100), colourOf(100));
         EXPECT_TRUE(RASTERSave(&staticBars, ZORP_RUN_DIR "/rt-static-save"));
         std::remove(ZORP_RUN_DIR "/rt-static-save");
-        RASTER *copy = RASTERCopy(&staticBars);
-        ASSERT_NE(copy, nullptr);
-        EXPECT_EQ(colours(copy), colours(&staticBars));
-        RASTERFree(&copy);
+        RasterPtr copy(RASTERCopy(&staticBars));
+        ASSERT_NE(copy.get(), nullptr);
+        EXPECT_EQ(colours(copy.get()), colours(&staticBars));
         const auto expected = blurByDefinition(colours(&staticBars), 2);
         RASTERBlur(&staticBars, 2);
         EXPECT_EQ(colours(&staticBars), expected);
@@ -434,7 +411,6 @@ TEST(RasterTest, StaticRecordWorksWithEveryOperationButFreeAndResize) {
     EXPECT_EQ(staticBars.position, 1);
     EXPECT_EQ(staticBars.colours, staticColours);
     EXPECT_EQ(colours(&staticBars), std::vector<uint32_t>(240, 0));
-    IMGFree(&img);
 }
 
 // Runs in a child process whose large allocations fail: the address space is capped
@@ -449,7 +425,7 @@ void failLargeAllocations() {
 
 // Exits 0 when the operation printed the line and left the raster as it was.
 void exitWithAllocationResult(int size, const std::function<void(RASTER *)> &operation) {
-    RASTER *r = makeRaster(size, size - 1);
+    RASTER *r = makeRaster(size, size - 1).release();  // the process ends below
     const auto before = colours(r);
     failLargeAllocations();
     const std::string out = captureStdout([&] { operation(r); });

@@ -14,6 +14,8 @@
 #include "tests/raster/raster_fixtures.h"
 
 using namespace rastertest;
+using zorptest::ImagePtr;
+using zorptest::RasterPtr;
 
 namespace {
 
@@ -59,19 +61,16 @@ TEST(RasterVTest, RefusalsPrintOneLineAndChangeNothing) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        RASTER *r = makeRaster(5, 3);
-        RASTER *empty = makeRaster(0, 0);
-        IMG *img = makeImage(7, 6);
-        const auto rasterBefore = colours(r);
-        const auto imageBefore = pixels(img);
-        EXPECT_EQ(captureStdout([&] { c.call(r, empty, img); }), ERROR_LINE);
-        EXPECT_EQ(colours(r), rasterBefore);
+        RasterPtr r = makeRaster(5, 3);
+        RasterPtr empty = makeRaster(0, 0);
+        ImagePtr img = makeImage(7, 6);
+        const auto rasterBefore = colours(r.get());
+        const auto imageBefore = pixels(img.get());
+        EXPECT_EQ(captureStdout([&] { c.call(r.get(), empty.get(), img.get()); }), ERROR_LINE);
+        EXPECT_EQ(colours(r.get()), rasterBefore);
         EXPECT_EQ(r->position, 3);
         EXPECT_EQ(empty->size, 0);
-        EXPECT_EQ(pixels(img), imageBefore);
-        RASTERFree(&r);
-        RASTERFree(&empty);
-        IMGFree(&img);
+        EXPECT_EQ(pixels(img.get()), imageBefore);
     }
 }
 
@@ -79,42 +78,38 @@ TEST(RasterVTest, TextFormsLoadAndSave) {
     EXPECT_EQ(RASTERVToASCII(nullptr), nullptr);
     EXPECT_EQ(RASTERVFromASCII("RASTER{}"), nullptr);
 
-    RASTER *loaded = nullptr;
-    EXPECT_EQ(captureStdout([&] { loaded = RASTERVLoad(ZORP_SOURCE_DIR "/CMakeLists.txt"); }), "");
-    ASSERT_NE(loaded, nullptr);
+    RasterPtr loaded;
+    EXPECT_EQ(captureStdout([&] { loaded.reset(RASTERVLoad(ZORP_SOURCE_DIR "/CMakeLists.txt")); }), "");
+    ASSERT_NE(loaded.get(), nullptr);
     EXPECT_EQ(loaded->size, 0);
     EXPECT_EQ(loaded->position, 0);
-    RASTERFree(&loaded);
 
     const std::string path = std::string(ZORP_RUN_DIR) + "/rt-rasterv-save";
     FILE *file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);
     std::fputs("old content", file);
     std::fclose(file);
-    RASTER *r = makeRaster(4, 0);
+    RasterPtr r = makeRaster(4, 0);
     bool saved = false;
-    EXPECT_EQ(captureStdout([&] { saved = RASTERVSave(r, path.c_str()); }), "");
+    EXPECT_EQ(captureStdout([&] { saved = RASTERVSave(r.get(), path.c_str()); }), "");
     EXPECT_TRUE(saved);
     file = std::fopen(path.c_str(), "rb");
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(std::fgetc(file), EOF);
     std::fclose(file);
     std::remove(path.c_str());
-    RASTERFree(&r);
 }
 
 TEST(RasterVTest, ToIMGSetsTheFirstColoursOfEveryRow) {
-    RASTER *r = makeRaster(4, 1);
-    IMG *img = makeImage(8, 3);
-    const auto before = pixels(img);
-    EXPECT_EQ(captureStdout([&] { RASTERVToIMG(r, img); }), "");
+    RasterPtr r = makeRaster(4, 1);
+    ImagePtr img = makeImage(8, 3);
+    const auto before = pixels(img.get());
+    EXPECT_EQ(captureStdout([&] { RASTERVToIMG(r.get(), img.get()); }), "");
     for (int y = 0; y < 3; y++) {
         for (int x = 0; x < 8; x++) {
-            EXPECT_EQ(IMGGetPixel(img, x, y), x < 4 ? colourOf(x) : before[y * 8 + x]) << x << "," << y;
+            EXPECT_EQ(IMGGetPixel(img.get(), x, y), x < 4 ? colourOf(x) : before[y * 8 + x]) << x << "," << y;
         }
     }
-    RASTERFree(&r);
-    IMGFree(&img);
 }
 
 TEST(RasterVTest, StepWrapsLikeTheRasterStep) {
@@ -123,10 +118,9 @@ TEST(RasterVTest, StepWrapsLikeTheRasterStep) {
     } cases[] = {{240, 0, 1}, {240, 239, 0}, {3, 1, 2}, {1, 0, 0}, {0, 0, 0}, {4, INT_MAX, 0}};
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << "size " << c.size << " at " << c.position);
-        RASTER *r = makeRaster(c.size, c.position);
-        EXPECT_EQ(captureStdout([&] { RASTERVStep(r); }), "");
+        RasterPtr r = makeRaster(c.size, c.position);
+        EXPECT_EQ(captureStdout([&] { RASTERVStep(r.get()); }), "");
         EXPECT_EQ(r->position, c.expected);
-        RASTERFree(&r);
     }
 }
 
@@ -138,20 +132,18 @@ TEST(RasterVTest, DrawBlendsEachRowTowardItsColour) {
         for (const auto &c : cases) {
             SCOPED_TRACE(testing::Message() << "alpha " << alpha << " " << c.width << "x" << c.height << " size "
                                             << c.size << " at " << c.position);
-            RASTER *r = makeRaster(c.size, c.position);
-            IMG *img = makeImage(c.width, c.height);
-            const auto before = pixels(img);
-            EXPECT_EQ(captureStdout([&] { RASTERVDraw(r, img, alpha); }), "");
+            RasterPtr r = makeRaster(c.size, c.position);
+            ImagePtr img = makeImage(c.width, c.height);
+            const auto before = pixels(img.get());
+            EXPECT_EQ(captureStdout([&] { RASTERVDraw(r.get(), img.get(), alpha); }), "");
             for (int y = 0; y < c.height; y++) {
                 const int index = ((c.position + y) % c.size + c.size) % c.size;
                 for (int x = 0; x < c.width; x++) {
-                    ASSERT_EQ(IMGGetPixel(img, x, y), blendChannels(before[y * c.width + x], colourOf(index), alpha))
+                    ASSERT_EQ(IMGGetPixel(img.get(), x, y), blendChannels(before[y * c.width + x], colourOf(index), alpha))
                         << x << "," << y;
                 }
             }
             EXPECT_EQ(r->position, c.position);
-            RASTERFree(&r);
-            IMGFree(&img);
         }
     }
 }
