@@ -16,6 +16,7 @@
 #include "audio/SAM.h"
 #include "audio/SMP.h"
 #include "image/IMG.h"
+#include "tests/support/owned.h"
 
 namespace {
 
@@ -34,10 +35,7 @@ std::vector<unsigned char> ReadBytes(const std::string &path) {
     return std::vector<unsigned char>(std::istreambuf_iterator<char>(file), {});
 }
 
-struct ImageRelease {
-    void operator()(IMG *image) const { IMGFree(&image); }
-};
-using Image = std::unique_ptr<IMG, ImageRelease>;
+using Image = zorptest::ImagePtr;
 
 // IMGLoad ends the process on a missing file, so the file is looked for first.
 Image Load(const std::string &relative) {
@@ -238,14 +236,13 @@ SampleFile ReadSample(int index) {
     SampleFile sample;
     const std::string path = RunPath("snd/sample-" + std::to_string(index) + ".wav");
     sample.bytes = ReadBytes(path);
-    SAM *sam = SAMNew();
+    zorptest::SoundFilePtr sam(SAMNew());
     sam->name = strdup(path.c_str());
-    if (SAMRead(sam) && sam->smp != nullptr) {
+    if (SAMRead(sam.get()) && sam->smp != nullptr) {
         sample.values.assign(sam->smp->data, sam->smp->data + sam->smp->size);
         sample.chans = sam->chans;
         sample.bits = sam->bits;
     }
-    SAMFree(&sam);
     return sample;
 }
 

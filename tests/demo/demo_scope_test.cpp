@@ -2,6 +2,7 @@
 // the logo blended within its jitter box, the fade by 8, the line of the mix drawn
 // after the show; and the fade to black at shutdown.
 #include "tests/demo/demo_harness.h"
+#include "tests/support/owned.h"
 
 using namespace demotest;
 
@@ -38,12 +39,11 @@ TEST_F(Scope, WithoutASampleTheLineIsOneGreenPixelInTheMiddle) {
               screenWidth * screenHeight - 1);
     EXPECT_EQ(zorp::rand(), ReferenceRandom().next()) << "no colour is drawn for it";
 
-    SMP *empty = SMPNew();
+    zorptest::SamplePtr empty(SMPNew());
     IMGClear(screenImage);
-    ScopeDraw(empty);  // nothing to take a value from: at most that pixel
+    ScopeDraw(empty.get());  // nothing to take a value from: at most that pixel
     EXPECT_GE(std::count(screenImage->pixels, screenImage->pixels + screenWidth * screenHeight, 0u),
               screenWidth * screenHeight - 1);
-    SMPFree(&empty);
 }
 
 TEST_F(Scope, TheLineShowsEachValueShiftedByFourAndLeavesOutWhatFallsOffTheScreen) {
@@ -53,15 +53,15 @@ TEST_F(Scope, TheLineShowsEachValueShiftedByFourAndLeavesOutWhatFallsOffTheScree
     } cases[] = {{0, 120},   {1919, 239}, {1920, -1}, {-1920, 0}, {-1921, -1},
                  {16, 121},  {-16, 119},  {-17, 118}, {15, 120},  {-1, 119}};
     const int count = int(sizeof cases / sizeof cases[0]);
-    SMP *sample = SMPNew();
-    SMPSetSize(sample, count);
+    zorptest::SamplePtr sample(SMPNew());
+    SMPSetSize(sample.get(), count);
     for (int i = 0; i < count; i++) sample->data[i] = cases[i].value;
 
     MuteAudio(true);
     const int position = PlayPosition();
     IMGClear(screenImage);
     zorp::randReset();
-    ScopeDraw(sample);
+    ScopeDraw(sample.get());
     MuteAudio(false);
     const uint32_t colour = (uint32_t(ReferenceRandom().next()) & 0xFFFFFF) | 0x808080;
     EXPECT_EQ(colour >> 16, 0x80u) << "fifteen-bit numbers leave red at 0x80";
@@ -78,7 +78,6 @@ TEST_F(Scope, TheLineShowsEachValueShiftedByFourAndLeavesOutWhatFallsOffTheScree
         drawn += row >= 0;
     }
     EXPECT_EQ(std::count(screenImage->pixels, screenImage->pixels + screenWidth * screenHeight, colour), drawn);
-    SMPFree(&sample);
 }
 
 TEST_F(Scope, TheFadeTakesFourFromEveryChannelForSixtyFourFramesToBlack) {

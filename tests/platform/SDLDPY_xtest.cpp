@@ -9,6 +9,7 @@
 #include "image/IMG.h"
 #include "platform/SDLDPY.h"
 #include "tests/platform/sdl_environment.h"
+#include "tests/support/owned.h"
 
 // libX11 keeps a few bytes from its first connection until the process ends.
 extern "C" const char *__lsan_default_suppressions() { return "leak:libX11.so\n"; }
@@ -17,10 +18,7 @@ namespace {
 
 constexpr Uint32 kFill = 0x123456;
 
-struct ImageFree {
-    void operator()(IMG *img) const { IMGFree(&img); }
-};
-using Image = std::unique_ptr<IMG, ImageFree>;
+using Image = zorptest::ImagePtr;
 
 // A different colour at nearly every pixel, with the top byte varying too: it must
 // never reach the screen.
