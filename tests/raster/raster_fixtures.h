@@ -43,4 +43,22 @@ inline std::vector<uint32_t> pixels(const IMG *img) {
     return {img->pixels, img->pixels + img->width * img->height};
 }
 
+// One case of a refusal table: the call, given a raster of 5 colours at position 3, an
+// empty raster and a 7 x 6 image, prints errorLine once and leaves all three as they were.
+using RefusedCall = std::function<void(RASTER *r, RASTER *empty, IMG *img)>;
+inline void expectRefusal(const RefusedCall &call, const std::string &errorLine) {
+    zorptest::RasterPtr r = makeRaster(5, 3);
+    zorptest::RasterPtr empty = makeRaster(0, 0);
+    zorptest::ImagePtr img = makeImage(7, 6);
+    const auto rasterBefore = colours(r.get());
+    const auto imageBefore = pixels(img.get());
+    EXPECT_EQ(captureStdout([&] { call(r.get(), empty.get(), img.get()); }), errorLine);
+    EXPECT_EQ(colours(r.get()), rasterBefore);
+    EXPECT_EQ(r->size, 5);
+    EXPECT_EQ(r->position, 3);
+    EXPECT_EQ(empty->size, 0);
+    EXPECT_EQ(empty->position, 0);
+    EXPECT_EQ(pixels(img.get()), imageBefore);
+}
+
 }  // namespace rastertest

@@ -34,7 +34,7 @@ uint32_t blendChannels(uint32_t c, uint32_t colour, int alpha) {
 TEST(RasterVTest, RefusalsPrintOneLineAndChangeNothing) {
     struct Case {
         const char *name;
-        std::function<void(RASTER *r, RASTER *empty, IMG *img)> call;
+        RefusedCall call;
     };
     IMG noPixels{4, 4, nullptr};
     RASTER noColours{8, 0, nullptr};
@@ -61,16 +61,7 @@ TEST(RasterVTest, RefusalsPrintOneLineAndChangeNothing) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        RasterPtr r = makeRaster(5, 3);
-        RasterPtr empty = makeRaster(0, 0);
-        ImagePtr img = makeImage(7, 6);
-        const auto rasterBefore = colours(r.get());
-        const auto imageBefore = pixels(img.get());
-        EXPECT_EQ(captureStdout([&] { c.call(r.get(), empty.get(), img.get()); }), ERROR_LINE);
-        EXPECT_EQ(colours(r.get()), rasterBefore);
-        EXPECT_EQ(r->position, 3);
-        EXPECT_EQ(empty->size, 0);
-        EXPECT_EQ(pixels(img.get()), imageBefore);
+        expectRefusal(c.call, ERROR_LINE);
     }
 }
 
