@@ -20,23 +20,6 @@ uint32_t bitsOf(int32_t value) { return static_cast<uint32_t>(value); }
 
 bool hasValues(const SMP *s) { return s && s->data; }
 
-// Four values in one vector register, for the whole-sample sums and shifts that
-// rebuild the demo's one-second mix. A sample owns its storage, so the only overlap
-// two samples' values can have is a sample with itself, index for index.
-typedef uint32_t Bits4 __attribute__((vector_size(16)));
-typedef int32_t Values4 __attribute__((vector_size(16)));
-
-template <class Vector>
-Vector load4(const int32_t *p) {
-    Vector v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-template <class Vector>
-void store4(int32_t *p, Vector v) {
-    std::memcpy(p, &v, sizeof v);
-}
-
 int32_t clip(int32_t value, int32_t lo, int32_t hi) { return value < lo ? lo : value > hi ? hi : value; }
 
 // Appends one value, doubling the capacity when full; false when it cannot grow.
@@ -396,11 +379,7 @@ SMP *SMPResample(SMP *s, int32_t n) {
 void SMPAdd(SMP *dst, SMP *src) {
     if (!hasValues(dst) || !hasValues(src)) return SMPError();
     const int32_t count = dst->size < src->size ? dst->size : src->size;
-    int32_t *to = dst->data;
-    const int32_t *from = src->data;
-    int32_t i = 0;
-    for (; i + 4 <= count; i += 4) store4(to + i, load4<Bits4>(to + i) + load4<Bits4>(from + i));
-    for (; i < count; i++) to[i] = wrap(bitsOf(to[i]) + bitsOf(from[i]));
+    for (int32_t i = 0; i < count; i++) dst->data[i] = wrap(bitsOf(dst->data[i]) + bitsOf(src->data[i]));
 }
 
 void SMPMulSMP(SMP *dst, SMP *src) {
@@ -416,15 +395,9 @@ void SMPMul(SMP *s, int32_t factor) {
 
 void SMPShiftRight(SMP *s, int32_t n) {
     if (!hasValues(s) || n < 0 || n > 32) return SMPError();
-    int32_t *values = s->data;
-    const int32_t count = s->size;
-    if (n == 32) {
-        for (int32_t i = 0; i < count; i++) values[i] = values[i] < 0 ? -1 : 0;
-        return;
-    }
-    int32_t i = 0;  // arithmetic shifts: towards minus infinity
-    for (; i + 4 <= count; i += 4) store4(values + i, load4<Values4>(values + i) >> n);
-    for (; i < count; i++) values[i] >>= n;
+    // Arithmetic shifts, towards minus infinity; 32 shifts every bit out but the sign.
+    const int32_t bits = n == 32 ? 31 : n;
+    for (int32_t i = 0; i < s->size; i++) s->data[i] >>= bits;
 }
 
 void SMPShiftLeft(SMP *s, int32_t n) {

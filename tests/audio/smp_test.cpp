@@ -421,6 +421,12 @@ TEST(SmpArithmetic, AddMixesOverTheShorterLengthAndWraps) {
     SMPAdd(nullptr, edge.get());
 }
 
+TEST(SmpArithmetic, AddingASampleToItselfDoublesEveryValue) {
+    SmpPtr s = makeSample({1, -2, INT32_MAX, INT32_MIN, 40000});
+    SMPAdd(s.get(), s.get());
+    EXPECT_EQ(valuesOf(s.get()), (Values{2, -4, -2, 0, 80000}));
+}
+
 TEST(SmpArithmetic, MultiplicationWrapsAtThirtyTwoBits) {
     SmpPtr dst = makeSample({3, -4, 65536, 7});
     SmpPtr src = makeSample({5, 6, 65536});
