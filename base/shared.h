@@ -1,7 +1,8 @@
 // Helpers shared by every subsystem: the one random generator, the sine table, the
-// digit test and byte writers of the file readers and writers, and which sanitizer a
-// build runs under.
+// digit test and byte writers of the file readers and writers, the word loop of the
+// per-frame pixel copies, and which sanitizer a build runs under.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -70,6 +71,25 @@ inline void putBytes(FILE *file, uint32_t value, int count, bool mostSignificant
         void push_back(unsigned char byte) { std::fputc(byte, file); }
     } stream{file};
     appendBytes(stream, value, count, mostSignificantFirst);
+}
+
+namespace detail {
+constexpr size_t wordBlock = 4;  // one 16-byte vector register
+
+template <uint32_t (*rule)(uint32_t, uint32_t)>
+inline void combineBlock(const uint32_t *__restrict from, uint32_t *__restrict to) {
+    for (size_t i = 0; i < wordBlock; i++) to[i] = rule(from[i], to[i]);
+}
+}  // namespace detail
+
+// to[i] = rule(from[i], to[i]) for every i below count; the two ranges must not
+// overlap. At -O2 the compiler vectorises only loops of a length it knows, so the
+// words go in blocks of four, which become vector code, and the last ones singly.
+template <uint32_t (*rule)(uint32_t, uint32_t)>
+inline void combineWords(const uint32_t *from, uint32_t *to, size_t count) {
+    size_t i = 0;
+    for (; i + detail::wordBlock <= count; i += detail::wordBlock) detail::combineBlock<rule>(from + i, to + i);
+    for (; i < count; i++) to[i] = rule(from[i], to[i]);
 }
 
 }  // namespace zorp

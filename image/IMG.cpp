@@ -518,25 +518,12 @@ IMG *IMGFromASCII(const char *text) {
 
 namespace {
 
-// Four pixel words in one vector register: the sprite copy and the blend choose word
-// by word without a branch, so that the edges of a ball cost no mispredictions.
-typedef uint32_t Words4 __attribute__((vector_size(16)));
-
-inline Words4 load4(const uint32_t *p) {
-    Words4 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-inline void store4(uint32_t *p, Words4 v) { std::memcpy(p, &v, sizeof v); }
-
-// All ones in the words that are 0 (transparent), all zeros in the others.
-inline Words4 transparent(Words4 p) { return (Words4)(p == Words4{}); }
-
 inline uint32_t average(uint32_t p, uint32_t q) { return ((p >> 1) & 0x7F7F7F) + ((q >> 1) & 0x7F7F7F); }
-inline Words4 average(Words4 p, Words4 q) {
-    const Words4 low7 = {0x7F7F7F, 0x7F7F7F, 0x7F7F7F, 0x7F7F7F};
-    return ((p >> 1) & low7) + ((q >> 1) & low7);
-}
+
+// What a destination word q becomes under a source word p; a source word 0 is
+// transparent and leaves q.
+inline uint32_t copied(uint32_t p, uint32_t q) { return p ? p : q; }
+inline uint32_t blended(uint32_t p, uint32_t q) { return p ? average(p, q) : q; }
 
 // Whether two images' buffers share any word. Then the order in which words are read
 // and written shows, and the drawing goes word by word from the top left.
@@ -545,26 +532,16 @@ bool sharePixels(const IMG *a, const IMG *b) {
     return aStart < bStart + count(b) * sizeof(uint32_t) && bStart < aStart + count(a) * sizeof(uint32_t);
 }
 
-// One row of the transparent copy: groups of four, then the last words one by one
-// (a group overlapping the last one written would wait for that store to land).
-inline void blitRow(const uint32_t *s, uint32_t *d, long long w) {
-    long long i = 0;
-    for (; i + 4 <= w; i += 4) {
-        const Words4 p = load4(s + i);
-        store4(d + i, p | (load4(d + i) & transparent(p)));
+// The w x h rectangle of words at s (rows sw apart) drawn onto d (rows dw apart).
+template <uint32_t (*rule)(uint32_t, uint32_t)>
+void drawRows(const uint32_t *s, long long sw, uint32_t *d, long long dw, long long w, long long h, bool overlapping) {
+    for (long long row = 0; row < h; row++, s += sw, d += dw) {
+        if (overlapping) {
+            for (long long i = 0; i < w; i++) d[i] = rule(s[i], d[i]);
+        } else {
+            zorp::combineWords<rule>(s, d, size_t(w));
+        }
     }
-    for (; i < w; i++) d[i] = s[i] ? s[i] : d[i];
-}
-
-// One row of the blend: groups of four, then word by word.
-inline void blendRow(const uint32_t *s, uint32_t *d, long long w) {
-    long long i = 0;
-    for (; i + 4 <= w; i += 4) {
-        const Words4 p = load4(s + i), q = load4(d + i), keep = transparent(p);
-        store4(d + i, (q & keep) | (average(p, q) & ~keep));
-    }
-    for (; i < w; i++)
-        if (s[i]) d[i] = average(s[i], d[i]);
 }
 
 }  // namespace
@@ -587,15 +564,7 @@ void IMGBlit(IMG *src, IMG *dst, int sx_, int sy_, int dx_, int dy_, int w_, int
     if (sx + w > sw) w = sw - sx;
     if (sy + h > sh) h = sh - sy;
     if (w <= 0 || h <= 0) return;
-    const uint32_t *s = src->pixels + sx + sy * sw;
-    uint32_t *d = dst->pixels + dx + dy * dw;
-    if (sharePixels(src, dst)) {
-        for (long long j = 0; j < h; j++, s += sw, d += dw)
-            for (long long i = 0; i < w; i++)
-                if (s[i]) d[i] = s[i];
-        return;
-    }
-    for (long long j = 0; j < h; j++, s += sw, d += dw) blitRow(s, d, w);
+    drawRows<copied>(src->pixels + sx + sy * sw, sw, dst->pixels + dx + dy * dw, dw, w, h, sharePixels(src, dst));
 }
 
 void IMGBlend(IMG *src, IMG *dst, int x_, int y_) {
@@ -610,31 +579,12 @@ void IMGBlend(IMG *src, IMG *dst, int x_, int y_) {
     if (x + w >= dw) w = dw - x;
     if (y + h >= dh) h = dh - y;
     const long long sw = src->width;
-    const uint32_t *s = src->pixels + sx + sy * sw;
-    uint32_t *d = dst->pixels + x + y * dw;
-    if (sharePixels(src, dst)) {
-        for (long long r = 0; r < h; r++, s += sw, d += dw)
-            for (long long c = 0; c < w; c++)
-                if (s[c]) d[c] = average(s[c], d[c]);
-        return;
-    }
-    for (long long r = 0; r < h; r++, s += sw, d += dw) blendRow(s, d, w);
+    drawRows<blended>(src->pixels + sx + sy * sw, sw, dst->pixels + x + y * dw, dw, w, h, sharePixels(src, dst));
 }
 
 namespace {
 
-// Per-byte saturating subtraction x - y (each byte stops at 0), branch-free, for the
-// tail of IMGDarken. z is the per-byte wrapping difference; the borrow out of each
-// byte's top bit marks the bytes that went below 0, which are then cleared.
-inline uint32_t subSaturate(uint32_t x, uint32_t y) {
-    const uint32_t H = 0x80808080u;
-    uint32_t z = ((x | H) - (y & ~H)) ^ ((x ^ ~y) & H);
-    uint32_t borrow = ((~x & y) | (~(x ^ y) & z)) & H;
-    uint32_t mask = (borrow >> 7) * 0xFFu;
-    return z & ~mask;
-}
-
-constexpr size_t kBlock = 16;  // pixels per block of the vectorised loops
+constexpr size_t kBlock = 16;  // words per block of the whole-image loops
 
 // Whole-image loops run faster on the wider vector registers of processors that have
 // them: such a function is built twice and the loader picks the build that fits. Not
@@ -645,19 +595,24 @@ constexpr size_t kBlock = 16;  // pixels per block of the vectorised loops
 #define WIDE_VECTORS
 #endif
 
-// The blocks of IMGDarken: every byte of a word loses the same byte of `amounts`,
-// stopping at 0. Fixed-length blocks over the bytes, which the compiler turns into
-// unsigned byte max and subtract on vector registers.
-WIDE_VECTORS void darkenBlocks(uint32_t *p, size_t blocks, uint32_t amounts) {
-    unsigned char amount[kBlock * 4];
+// One byte of a pixel word less its amount, stopping at 0.
+inline unsigned char lessByte(unsigned char value, unsigned char amount) {
+    return static_cast<unsigned char>((value > amount ? value : amount) - amount);
+}
+
+// Every byte of the n words loses the same byte of `amounts`, stopping at 0. The
+// fixed-length blocks over the bytes become unsigned byte max and subtract on vector
+// registers.
+WIDE_VECTORS void darkenWords(uint32_t *p, size_t n, uint32_t amounts) {
+    constexpr size_t blockBytes = kBlock * 4;
+    unsigned char amount[blockBytes];
     for (size_t j = 0; j < kBlock; j++) std::memcpy(amount + 4 * j, &amounts, 4);  // byte order of the words
-    for (size_t block = 0; block < blocks; block++, p += kBlock) {
-        unsigned char *b = reinterpret_cast<unsigned char *>(p);
-        for (size_t j = 0; j < kBlock * 4; j++) {
-            const unsigned char v = b[j], a = amount[j];
-            b[j] = static_cast<unsigned char>((v > a ? v : a) - a);
-        }
-    }
+    unsigned char *bytes = reinterpret_cast<unsigned char *>(p);
+    const size_t byteCount = n * 4;
+    size_t i = 0;
+    for (; i + blockBytes <= byteCount; i += blockBytes)
+        for (size_t j = 0; j < blockBytes; j++) bytes[i + j] = lessByte(bytes[i + j], amount[j]);
+    for (; i < byteCount; i++) bytes[i] = lessByte(bytes[i], amount[i % blockBytes]);
 }
 
 }  // namespace
@@ -668,11 +623,7 @@ void IMGDarken(IMG *img, int k) {
     // channels and 255 in the top byte, which therefore always ends at 0. The same
     // words as the per-pixel fade through IMGGetPixel and IMGSetPixel, in any order.
     const uint32_t k8 = uint32_t(k) & 0xFF;
-    const uint32_t y = 0xFF000000u | (k8 * 0x010101u);
-    uint32_t *p = img->pixels;
-    const size_t n = count(img);
-    darkenBlocks(p, n / kBlock, y);
-    for (size_t i = n / kBlock * kBlock; i < n; i++) p[i] = subSaturate(p[i], y);
+    darkenWords(img->pixels, count(img), 0xFF000000u | (k8 * 0x010101u));
 }
 
 void IMGRotateWords(IMG *img, int n) {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+#include "base/shared.h"
 #include "image/IMG.h"
 
 SDLDPY *SDLDPYSlot = nullptr;
@@ -137,27 +138,10 @@ bool TakesImageRows(const SDL_Surface *screen, int shownWidth, int shownHeight) 
            screen->h >= shownHeight;
 }
 
-// Four pixel words at a time, top byte cleared.
-typedef Uint32 Words4 __attribute__((vector_size(16)));
+// An image word with the top byte cleared, as converting it would leave it.
+Uint32 Colours(Uint32 word, Uint32) { return word & (kRedMask | kGreenMask | kBlueMask); }
 
-void CopyRowColours(const Uint32 *from, Uint32 *to, size_t count) {
-    constexpr Uint32 kColours = kRedMask | kGreenMask | kBlueMask;
-    if (count < 4) {
-        for (size_t i = 0; i < count; i++) to[i] = from[i] & kColours;
-        return;
-    }
-    const Words4 colours = {kColours, kColours, kColours, kColours};
-    // Copying the same words again changes nothing: a row that does not end on a group
-    // of four ends with the group of its last four words.
-    for (size_t i = 0;; i += 4) {
-        if (i + 4 > count) i = count - 4;
-        Words4 words;
-        std::memcpy(&words, from + i, sizeof words);
-        words &= colours;
-        std::memcpy(to + i, &words, sizeof words);
-        if (i + 4 == count) return;
-    }
-}
+void CopyRowColours(const Uint32 *from, Uint32 *to, size_t count) { zorp::combineWords<Colours>(from, to, count); }
 
 #ifdef __EMSCRIPTEN__
 // The browser's screen is a canvas: 32-bit pixels that are the bytes red, green, blue
