@@ -79,7 +79,8 @@ private:
 // 255 d. With m = ceil(2^32 / d) = (2^32 + e) / d, 0 <= e < d, (n m) >> 32 is the
 // floor of n / d + n e / (d 2^32), and n e < 255 d^2 <= 2^32 keeps the second term
 // below 1 / d: the product gives exactly n / d for every d up to 4104, which covers
-// radii up to 2051. Longer radii divide.
+// radii up to 2051. Longer radii divide. The demo blurs its list every frame, and a
+// division per channel takes the blur twice as long.
 class ChannelDivisor {
 public:
     explicit ChannelDivisor(long long d)
