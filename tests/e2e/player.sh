@@ -32,7 +32,13 @@ shown_part() { convert "$1" -sample 320x240! ppm:- | "$probe" | cut -d' ' -f1; }
 # enough colours have come in for the probe to tell the parts apart.
 program_args=(--scale 2 --fps 240)
 start_demo zorpplay
-geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
+# The show's window first appears at the demo's own size and is then set to the scaled
+# mode: it must reach 640x480 (within 10 s).
+for _ in $(seq 100); do
+  geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
+  [ "$geometry" = 640x480 ] && break
+  sleep 0.1
+done
 [ "$geometry" = 640x480 ] || fail "the window is $geometry, not 640x480"
 sleep 1.5
 freeze
