@@ -15,8 +15,8 @@
 
 namespace {
 
-[[maybe_unused]] const char IMG_NAME[] = "IMG";
-[[maybe_unused]] const char IMG_VERSION[] = "20090622";
+[[maybe_unused]] const char moduleName[] = "IMG";
+[[maybe_unused]] const char moduleVersion[] = "20090622";
 
 IMGErrorHandler errorHandler = nullptr;
 
@@ -560,7 +560,7 @@ void IMGBlit(IMG *src, IMG *dst, int sx_, int sy_, int dx_, int dy_, int w_, int
     if (dy + h > dh) h = dh - dy;
     if (sx < 0) { w += sx; dx -= sx; sx = 0; }
     if (sy < 0) { h += sy; dy -= sy; sy = 0; }
-    // Our addition: the source's right and bottom edges clip too.
+    // The source's right and bottom edges clip too.
     if (sx + w > sw) w = sw - sx;
     if (sy + h > sh) h = sh - sy;
     if (w <= 0 || h <= 0) return;
@@ -584,7 +584,7 @@ void IMGBlend(IMG *src, IMG *dst, int x_, int y_) {
 
 namespace {
 
-constexpr size_t kBlock = 16;  // words per block of the whole-image loops
+constexpr size_t blockWords = 16;  // words per block of the whole-image loops
 
 // Whole-image loops run faster on the wider vector registers of processors that have
 // them: such a function is built twice and the loader picks the build that fits. Not
@@ -604,9 +604,9 @@ inline unsigned char lessByte(unsigned char value, unsigned char amount) {
 // fixed-length blocks over the bytes become unsigned byte max and subtract on vector
 // registers.
 WIDE_VECTORS void darkenWords(uint32_t *p, size_t n, uint32_t amounts) {
-    constexpr size_t blockBytes = kBlock * 4;
+    constexpr size_t blockBytes = blockWords * 4;
     unsigned char amount[blockBytes];
-    for (size_t j = 0; j < kBlock; j++) std::memcpy(amount + 4 * j, &amounts, 4);  // byte order of the words
+    for (size_t j = 0; j < blockWords; j++) std::memcpy(amount + 4 * j, &amounts, 4);  // byte order of the words
     unsigned char *bytes = reinterpret_cast<unsigned char *>(p);
     const size_t byteCount = n * 4;
     size_t i = 0;
@@ -628,7 +628,7 @@ void IMGDarken(IMG *img, int k) {
 
 void IMGRotateWords(IMG *img, int n) {
     check(img);
-    // Our choice for negative n: rotate right by -n (left by n modulo 32).
+    // A negative n rotates right by -n (left by n modulo 32).
     unsigned b = unsigned(((n % 32) + 32) % 32);
     if (b == 0) return;
     uint32_t *p = img->pixels;
@@ -646,7 +646,7 @@ void IMGAnd(IMG *mask, IMG *img) {
     check(mask);
     check(img);
     size_t n = count(mask);
-    if (count(img) < n) IMGError();  // our addition: never read or write past img's buffer
+    if (count(img) < n) IMGError();  // never read or write past img's buffer
     for (size_t i = n; i-- > 0;) img->pixels[i] &= mask->pixels[i];
 }
 
@@ -656,8 +656,8 @@ void IMGFillRow(IMG *img, int y, uint32_t colour) {
     uint32_t *row = img->pixels + size_t(y) * size_t(img->width);
     const size_t w = size_t(img->width);
     size_t x = 0;
-    for (; x + kBlock <= w; x += kBlock)  // fixed-length blocks: vector stores
-        for (size_t j = 0; j < kBlock; j++) row[x + j] = colour;
+    for (; x + blockWords <= w; x += blockWords)  // fixed-length blocks: vector stores
+        for (size_t j = 0; j < blockWords; j++) row[x + j] = colour;
     for (; x < w; x++) row[x] = colour;
 }
 
@@ -756,7 +756,7 @@ IMG *IMGScale(IMG *src, int w, int h) {
     ImageGuard guard{newImage(w, h)};
     IMG *img = guard.img;
     const int sw = src->width, sh = src->height;
-    // No source pixel to take: the result stays all 0 (our choice).
+    // No source pixel to take: the result stays all 0.
     if (w == 0 || h == 0 || sw == 0 || sh == 0) return guard.release();
     int *xs = static_cast<int *>(std::calloc(size_t(w), sizeof(int)));
     int *ys = static_cast<int *>(std::calloc(size_t(h), sizeof(int)));
@@ -818,7 +818,7 @@ int *IMGLinePoints(int x0, int y0, int x1, int y1) {
     points[0] = int(2 * n);
     long long x = x0, y = y0;
     int *out = points + 1;
-    // Our addition: no sideways step when the shorter extent is 0. Only the case of
+    // No sideways step when the shorter extent is 0. Only the case of
     // two neighbours along an axis differs (err starts at 0 there); it gives the two
     // end points.
     if (adx > ady) {

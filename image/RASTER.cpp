@@ -13,10 +13,10 @@
 
 namespace {
 
-[[maybe_unused]] constexpr char RASTER_NAME[] = "RASTER";
-[[maybe_unused]] constexpr char RASTER_VERSION[] = "20081114";
+[[maybe_unused]] constexpr char moduleName[] = "RASTER";
+[[maybe_unused]] constexpr char moduleVersion[] = "20081114";
 
-constexpr int NEW_SIZE = 256;
+constexpr int newColourCount = 256;
 
 // Zero-filled colour array of n words (at least one, so that an empty raster still
 // has an array); null on failure.
@@ -84,13 +84,13 @@ private:
 class ChannelDivisor {
 public:
     explicit ChannelDivisor(long long d)
-        : divisor_(d), reciprocal_(d <= LARGEST_BY_PRODUCT ? ((uint64_t(1) << 32) + uint64_t(d) - 1) / uint64_t(d) : 0) {}
+        : divisor_(d), reciprocal_(d <= largestByProduct ? ((uint64_t(1) << 32) + uint64_t(d) - 1) / uint64_t(d) : 0) {}
     uint32_t operator()(long long n) const {
         return reciprocal_ ? uint32_t((uint64_t(n) * reciprocal_) >> 32) : uint32_t(n / divisor_);
     }
 
 private:
-    static constexpr long long LARGEST_BY_PRODUCT = 4104;
+    static constexpr long long largestByProduct = 4104;
     long long divisor_;
     uint64_t reciprocal_;
 };
@@ -102,8 +102,8 @@ uint32_t packAverage(Channels sum, const ChannelDivisor &divide) {
 
 // The running sums live here for the demo's list and anything up to this size;
 // longer lists take a buffer for the call.
-constexpr int BLUR_SCRATCH_COLOURS = 1024;
-std::array<Channels, BLUR_SCRATCH_COLOURS + 1> blurScratch;
+constexpr int blurScratchColours = 1024;
+std::array<Channels, blurScratchColours + 1> blurScratch;
 
 }  // namespace
 
@@ -115,13 +115,13 @@ RASTER *RASTERNew() {
         RASTERError();
         return nullptr;
     }
-    r->colours = allocColours(NEW_SIZE);
+    r->colours = allocColours(newColourCount);
     if (!r->colours) {
         std::free(r);
         RASTERError();
         return nullptr;
     }
-    r->size = NEW_SIZE;
+    r->size = newColourCount;
     return r;
 }
 
@@ -294,7 +294,7 @@ void RASTERBlur(RASTER *r, int radius) {
     if (!hasColours(r) || radius <= 0) return RASTERError();
     const int size = r->size;
     Channels *prefix = blurScratch.data();
-    if (size > BLUR_SCRATCH_COLOURS) {
+    if (size > blurScratchColours) {
         prefix = static_cast<Channels *>(std::calloc(size_t(size) + 1, sizeof(Channels)));
         if (!prefix) return RASTERError();
     }

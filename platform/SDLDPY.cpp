@@ -19,16 +19,16 @@ SDLDPY *SDLDPYSlot = nullptr;
 
 namespace {
 
-[[maybe_unused]] constexpr char kVersion[] = "20081029";
-constexpr char kCaption[] = "ZORPDEMO";
+[[maybe_unused]] constexpr char moduleVersion[] = "20081029";
+constexpr char windowCaption[] = "ZORPDEMO";
 
 // The image's pixel layout, as SDL masks.
-constexpr Uint32 kRedMask = 0x00FF0000;
-constexpr Uint32 kGreenMask = 0x0000FF00;
-constexpr Uint32 kBlueMask = 0x000000FF;
-[[maybe_unused]] constexpr Uint32 kTopByteMask = 0xFF000000;
+constexpr Uint32 redMask = 0x00FF0000;
+constexpr Uint32 greenMask = 0x0000FF00;
+constexpr Uint32 blueMask = 0x000000FF;
+[[maybe_unused]] constexpr Uint32 topByteMask = 0xFF000000;
 // SDL 1.2 keeps a surface's row length in bytes in 16 bits.
-[[maybe_unused]] constexpr size_t kLargestPitch = 0xFFFF;
+[[maybe_unused]] constexpr size_t largestPitch = 0xFFFF;
 
 SDL_Surface *videoSurface = nullptr;  // result of the last SDL_SetVideoMode
 Uint32 modeFlags = 0;
@@ -79,18 +79,18 @@ private:
     bool held_;
 };
 
-bool IsDisplay(const SDLDPY *d) { return d != nullptr && d == SDLDPYSlot; }
+bool isDisplay(const SDLDPY *d) { return d != nullptr && d == SDLDPYSlot; }
 
-bool HasPixels(const IMG *img) { return img != nullptr && img->pixels != nullptr; }
+bool hasPixels(const IMG *img) { return img != nullptr && img->pixels != nullptr; }
 
 // The kept surface while SDL still has it as its screen; once SDL has let it go
 // (video shut down, a mode set elsewhere) the pointer is stale and is dropped.
-SDL_Surface *LiveSurface() {
+SDL_Surface *liveSurface() {
     if (videoSurface != nullptr && SDL_GetVideoSurface() != videoSurface) videoSurface = nullptr;
     return videoSurface;
 }
 
-void Present(SDL_Surface *screen) {
+void presentScreen(SDL_Surface *screen) {
     if (doubleBuffered) {
         SDL_Flip(screen);
     } else {
@@ -100,10 +100,10 @@ void Present(SDL_Surface *screen) {
 
 // A screen that can take the image's words as they are: 32-bit 0x00RRGGBB, exactly
 // the mode's size, rows exactly the mode's width apart.
-bool TakesImageWords(const SDL_Surface *screen, const SDLDPY *d) {
+bool takesImageWords(const SDL_Surface *screen, const SDLDPY *d) {
     const SDL_PixelFormat *format = screen->format;
-    return format->BitsPerPixel == 32 && format->Rmask == kRedMask &&
-           format->Gmask == kGreenMask && format->Bmask == kBlueMask && screen->w == d->width &&
+    return format->BitsPerPixel == 32 && format->Rmask == redMask &&
+           format->Gmask == greenMask && format->Bmask == blueMask && screen->w == d->width &&
            screen->h == d->height && size_t(screen->pitch) == size_t(d->width) * 4;
 }
 
@@ -111,37 +111,37 @@ bool TakesImageWords(const SDL_Surface *screen, const SDLDPY *d) {
 // lending and the copying show: SDL 1.2's drivers present from buffers of their own
 // (the X11 driver's image keeps the surface's first pixel pointer), so a pointer put
 // in the surface's place never reaches the screen; the words must be in the surface.
-void ShowWholeImage(SDLDPY *d, IMG *img) {
-    if (!IsDisplay(d) || !HasPixels(img)) return SDLDPYError();
-    SDL_Surface *screen = LiveSurface();
+void showWholeImage(SDLDPY *d, IMG *img) {
+    if (!isDisplay(d) || !hasPixels(img)) return SDLDPYError();
+    SDL_Surface *screen = liveSurface();
     if (screen == nullptr) return;
     if (img->width != d->width || img->height != d->height) return SDLDPYError();
-    if (!TakesImageWords(screen, d)) return SDLDPYError();
+    if (!takesImageWords(screen, d)) return SDLDPYError();
     const size_t byteCount = size_t(img->width) * size_t(img->height) * 4;
     {
         SurfaceLock lock(screen);
         if (!lock.held()) return SDLDPYError();
         if (byteCount > 0) std::memcpy(screen->pixels, img->pixels, byteCount);
     }
-    Present(screen);
+    presentScreen(screen);
 }
 
 // A screen whose pixels are the image's words apart from the top byte: 32-bit with
 // the image's masks, and room for the shown part inside its clipping rectangle. The
 // converting show would leave exactly the image's colours there with the top byte 0.
-bool TakesImageRows(const SDL_Surface *screen, int shownWidth, int shownHeight) {
+bool takesImageRows(const SDL_Surface *screen, int shownWidth, int shownHeight) {
     const SDL_PixelFormat *format = screen->format;
     const SDL_Rect &clip = screen->clip_rect;
-    return format->BitsPerPixel == 32 && format->BytesPerPixel == 4 && format->Rmask == kRedMask &&
-           format->Gmask == kGreenMask && format->Bmask == kBlueMask && clip.x == 0 && clip.y == 0 &&
+    return format->BitsPerPixel == 32 && format->BytesPerPixel == 4 && format->Rmask == redMask &&
+           format->Gmask == greenMask && format->Bmask == blueMask && clip.x == 0 && clip.y == 0 &&
            clip.w >= shownWidth && clip.h >= shownHeight && screen->w >= shownWidth &&
            screen->h >= shownHeight;
 }
 
 // An image word with the top byte cleared, as converting it would leave it.
-Uint32 Colours(Uint32 word, Uint32) { return word & (kRedMask | kGreenMask | kBlueMask); }
+Uint32 keepColours(Uint32 word, Uint32) { return word & (redMask | greenMask | blueMask); }
 
-void CopyRowColours(const Uint32 *from, Uint32 *to, size_t count) { zorp::combineWords<Colours>(from, to, count); }
+void copyRowColours(const Uint32 *from, Uint32 *to, size_t count) { zorp::combineWords<keepColours>(from, to, count); }
 
 #ifdef __EMSCRIPTEN__
 // The browser's screen is a canvas: 32-bit pixels that are the bytes red, green, blue
@@ -149,18 +149,18 @@ void CopyRowColours(const Uint32 *from, Uint32 *to, size_t count) { zorp::combin
 // takes a surface's pixels from memory only when the surface is unlocked, so a frame
 // surface pointed at the image's words would never reach the page: the shown part is
 // written into the screen's own pixels instead, red and blue swapped, fully opaque.
-constexpr Uint32 kCanvasRedMask = 0x000000FF;
-constexpr Uint32 kCanvasGreenMask = 0x0000FF00;
-constexpr Uint32 kCanvasBlueMask = 0x00FF0000;
+constexpr Uint32 canvasRedMask = 0x000000FF;
+constexpr Uint32 canvasGreenMask = 0x0000FF00;
+constexpr Uint32 canvasBlueMask = 0x00FF0000;
 
-bool TakesCanvasRows(const SDL_Surface *screen, int shownWidth, int shownHeight) {
+bool takesCanvasRows(const SDL_Surface *screen, int shownWidth, int shownHeight) {
     const SDL_PixelFormat *format = screen->format;
-    return format->BitsPerPixel == 32 && format->BytesPerPixel == 4 && format->Rmask == kCanvasRedMask &&
-           format->Gmask == kCanvasGreenMask && format->Bmask == kCanvasBlueMask && screen->w >= shownWidth &&
+    return format->BitsPerPixel == 32 && format->BytesPerPixel == 4 && format->Rmask == canvasRedMask &&
+           format->Gmask == canvasGreenMask && format->Bmask == canvasBlueMask && screen->w >= shownWidth &&
            screen->h >= shownHeight;
 }
 
-void CopyRowToCanvas(const Uint32 *from, Uint32 *to, size_t count) {
+void copyRowToCanvas(const Uint32 *from, Uint32 *to, size_t count) {
     for (size_t i = 0; i < count; i++) {
         const Uint32 word = from[i];
         to[i] = ((word >> 16) & 0xFF) | (word & 0xFF00) | ((word & 0xFF) << 16) | 0xFF000000u;
@@ -169,7 +169,7 @@ void CopyRowToCanvas(const Uint32 *from, Uint32 *to, size_t count) {
 #endif
 
 // The shown part straight into the screen, row by row: no surface is made.
-bool CopyRowsToScreen(SDL_Surface *screen, const IMG *img, int shownWidth, int shownHeight,
+bool copyRowsToScreen(SDL_Surface *screen, const IMG *img, int shownWidth, int shownHeight,
                       void (*copyRow)(const Uint32 *, Uint32 *, size_t)) {
     SurfaceLock lock(screen);
     if (!lock.held()) return false;
@@ -198,8 +198,8 @@ SDLDPY *SDLDPYNew() {
 }
 
 void SDLDPYFree(SDLDPY **d) {
-    if (d == nullptr || !IsDisplay(*d)) return SDLDPYError();
-    if (SDL_Surface *screen = LiveSurface()) SDL_FreeSurface(screen);  // SDL keeps its screen
+    if (d == nullptr || !isDisplay(*d)) return SDLDPYError();
+    if (SDL_Surface *screen = liveSurface()) SDL_FreeSurface(screen);  // SDL keeps its screen
     videoSurface = nullptr;
     doubleBuffered = 0;
     std::free(*d);
@@ -208,7 +208,7 @@ void SDLDPYFree(SDLDPY **d) {
 }
 
 SDLDPY *SDLDPYCopy(SDLDPY *d) {
-    if (!IsDisplay(d)) {
+    if (!isDisplay(d)) {
         SDLDPYError();
         return nullptr;
     }
@@ -216,7 +216,7 @@ SDLDPY *SDLDPYCopy(SDLDPY *d) {
 }
 
 bool SDLDPYEqual(SDLDPY *a, SDLDPY *b) {
-    if (!IsDisplay(a) || !IsDisplay(b)) {
+    if (!isDisplay(a) || !isDisplay(b)) {
         SDLDPYError();
         return false;
     }
@@ -224,7 +224,7 @@ bool SDLDPYEqual(SDLDPY *a, SDLDPY *b) {
 }
 
 const char *SDLDPYToASCII(SDLDPY *d) {
-    if (!IsDisplay(d)) {
+    if (!isDisplay(d)) {
         SDLDPYError();
         return nullptr;
     }
@@ -240,11 +240,11 @@ void SDLDPYSetMode(SDLDPY *d, int width, int height) {
     if (d == nullptr || width < 0 || height < 0) return SDLDPYError();
     // The mode is recorded in the display; without one there is nothing to set it for.
     if (SDLDPYSlot == nullptr) return SDLDPYError();
-    if (SDL_Surface *screen = LiveSurface()) SDL_FreeSurface(screen);
+    if (SDL_Surface *screen = liveSurface()) SDL_FreeSurface(screen);
     modeFlags = SDLDPYModeFlags;
     videoSurface = SDL_SetVideoMode(width, height, 0, modeFlags);
     if (videoSurface == nullptr) return SDLDPYError();
-    SDL_WM_SetCaption(kCaption, kCaption);
+    SDL_WM_SetCaption(windowCaption, windowCaption);
     SDLDPYSlot->bpp = videoSurface->format->BitsPerPixel;
     SDLDPYSlot->width = width;
     SDLDPYSlot->height = height;
@@ -252,33 +252,33 @@ void SDLDPYSetMode(SDLDPY *d, int width, int height) {
 }
 
 void SDLDPYShowIMG(SDLDPY *d, IMG *img) {
-    if (!IsDisplay(d) || !HasPixels(img)) return SDLDPYError();
-    SDL_Surface *screen = LiveSurface();
+    if (!isDisplay(d) || !hasPixels(img)) return SDLDPYError();
+    SDL_Surface *screen = liveSurface();
     if (screen == nullptr) return;
     const int shownWidth = std::min(img->width, d->width);
     const int shownHeight = std::min(img->height, d->height);
     if (shownWidth <= 0 || shownHeight <= 0) return;
-    if (TakesImageRows(screen, shownWidth, shownHeight)) {
-        if (!CopyRowsToScreen(screen, img, shownWidth, shownHeight, CopyRowColours)) return SDLDPYError();
-        return Present(screen);
+    if (takesImageRows(screen, shownWidth, shownHeight)) {
+        if (!copyRowsToScreen(screen, img, shownWidth, shownHeight, copyRowColours)) return SDLDPYError();
+        return presentScreen(screen);
     }
 #ifdef __EMSCRIPTEN__
     // The browser's SDL has no conversion to the screen's format: the canvas is the
     // one screen it makes.
-    if (!TakesCanvasRows(screen, shownWidth, shownHeight) ||
-        !CopyRowsToScreen(screen, img, shownWidth, shownHeight, CopyRowToCanvas))
+    if (!takesCanvasRows(screen, shownWidth, shownHeight) ||
+        !copyRowsToScreen(screen, img, shownWidth, shownHeight, copyRowToCanvas))
         return SDLDPYError();
 #else
     {
         // The frame must be a plain memory surface in the image's layout: asked for in
         // video memory, SDL would give it the screen's format instead.
         SurfaceOwner frame(SDL_CreateRGBSurface(modeFlags & ~Uint32(SDL_HWSURFACE), shownWidth,
-                                                shownHeight, 32, kRedMask, kGreenMask, kBlueMask,
-                                                kTopByteMask));
+                                                shownHeight, 32, redMask, greenMask, blueMask,
+                                                topByteMask));
         if (frame == nullptr) return SDLDPYError();
         const size_t imageRowBytes = size_t(img->width) * 4;
         std::optional<LentPixels> lent;
-        if (imageRowBytes <= kLargestPitch) {
+        if (imageRowBytes <= largestPitch) {
             lent.emplace(frame.get(), img->pixels, Uint16(imageRowBytes));
         } else {
             // Rows this far apart do not fit SDL's row length: copy the shown part.
@@ -293,11 +293,11 @@ void SDLDPYShowIMG(SDLDPY *d, IMG *img) {
         SDL_UpperBlit(converted.get(), nullptr, screen, nullptr);
     }
 #endif
-    Present(screen);
+    presentScreen(screen);
 }
 
-void SDLDPYLendIMG(SDLDPY *d, IMG *img) { ShowWholeImage(d, img); }
+void SDLDPYLendIMG(SDLDPY *d, IMG *img) { showWholeImage(d, img); }
 
-void SDLDPYCopyIMG(SDLDPY *d, IMG *img) { ShowWholeImage(d, img); }
+void SDLDPYCopyIMG(SDLDPY *d, IMG *img) { showWholeImage(d, img); }
 
 void SDLDPYError() {}
