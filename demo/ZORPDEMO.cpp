@@ -485,8 +485,7 @@ bool SoundStart() {
         char name[32];
         std::snprintf(name, sizeof name, "snd/sample-%d.wav", index);
         SAM *sam = SAMNew();
-        sam->name = static_cast<char *>(std::calloc(std::strlen(name) + 1, 1));
-        if (sam->name) std::memcpy(sam->name, name, std::strlen(name));
+        sam->name = strdup(name);
         const bool read = sam->name && SAMRead(sam);
         SMP *sample = sam->smp;
         sam->smp = nullptr;  // the bank keeps the sample; the file record goes
