@@ -21,9 +21,8 @@ blocks() {
   [ "$(compare -metric AE "$1" "$scratch/back.ppm" null: 2>&1)" = 0 ]
 }
 
-# hold KEY: down for some frames of the running, paced show (a press and release that
-# both reach it within one frame are not seen).
-hold() { xdotool keydown "$1"; sleep 0.2; xdotool keyup "$1"; }
+# The keys go down and stay down until what they do has been seen (a press and release
+# that both reach the show within one frame would not be), then come up.
 
 # shown_part FILE: the part a scaled screenshot shows, as the probe names it.
 shown_part() { convert "$1" -sample 320x240! ppm:- | "$probe" | cut -d' ' -f1; }
@@ -48,21 +47,29 @@ blocks "$scratch/window.ppm" 320 240 || fail "the window's pixels are not 2 x 2 
 echo "ok: a 640x480 window of exact 2 x 2 blocks of the ball part"
 
 thaw
-hold space
+xdotool keydown space
 for _ in $(seq 50); do
   shot "$scratch/window.ppm"
   [ "$(shown_part "$scratch/window.ppm")" = wave ] && break
   sleep 0.1
 done
+xdotool keyup space
 [ "$(shown_part "$scratch/window.ppm")" = wave ] || fail "Space did not move on to the wave part"
 echo "ok: Space moves on to the wave part"
 
-hold q
+xdotool keydown q
 wait_exit 0
+xdotool keyup q
 echo "ok: q ends the show with status 0"
 
 program_args=(--fullscreen --fps 240)
 start_demo zorpplay
+for _ in $(seq 100); do
+  geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
+  [ "$geometry" = 800x600 ] && break
+  sleep 0.1
+done
+[ "$geometry" = 800x600 ] || fail "the fullscreen window is $geometry, not 800x600"
 sleep 1.5
 freeze
 shot "$scratch/screen.ppm" root
@@ -76,6 +83,7 @@ for border in 80x600+0+0 80x600+720+0 640x60+80+0 640x60+80+540; do
   [ "$brightest" = 0 ] || fail "the border $border is not black"
 done
 echo "ok: --fullscreen centres scale 2 on black"
-hold Escape
+xdotool keydown Escape
 wait_exit 0
+xdotool keyup Escape
 echo "ok: Escape ends the fullscreen show with status 0"
