@@ -24,6 +24,18 @@ blocks() {
 # The keys go down and stay down until what they do has been seen (a press and release
 # that both reach the show within one frame would not be), then come up.
 
+# wait_size WIDTHxHEIGHT: the show's window first appears at the demo's own size and is
+# then set to its mode; it must reach this size within 10 s.
+wait_size() {
+  local geometry
+  for _ in $(seq 100); do
+    geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
+    [ "$geometry" = "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "the window is $geometry, not $1"
+}
+
 # shown_part FILE: the part a scaled screenshot shows, as the probe names it.
 shown_part() { convert "$1" -sample 320x240! ppm:- | "$probe" | cut -d' ' -f1; }
 
@@ -31,14 +43,7 @@ shown_part() { convert "$1" -sample 320x240! ppm:- | "$probe" | cut -d' ' -f1; }
 # enough colours have come in for the probe to tell the parts apart.
 program_args=(--scale 2 --fps 240)
 start_demo zorpplay
-# The show's window first appears at the demo's own size and is then set to the scaled
-# mode: it must reach 640x480 (within 10 s).
-for _ in $(seq 100); do
-  geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
-  [ "$geometry" = 640x480 ] && break
-  sleep 0.1
-done
-[ "$geometry" = 640x480 ] || fail "the window is $geometry, not 640x480"
+wait_size 640x480
 sleep 1.5
 freeze
 shot "$scratch/window.ppm"
@@ -64,12 +69,7 @@ echo "ok: q ends the show with status 0"
 
 program_args=(--fullscreen --fps 240)
 start_demo zorpplay
-for _ in $(seq 100); do
-  geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
-  [ "$geometry" = 800x600 ] && break
-  sleep 0.1
-done
-[ "$geometry" = 800x600 ] || fail "the fullscreen window is $geometry, not 800x600"
+wait_size 800x600
 sleep 1.5
 freeze
 shot "$scratch/screen.ppm" root
