@@ -31,6 +31,17 @@ TEST_F(BigLogos, ATallCylinderLogoStepsTheBallRowsUpward) {
     EXPECT_EQ(frames, 200);
     EXPECT_EQ(check.faults.count, 0) << check.faults.first;
     EXPECT_EQ(check.framesWithBalls, 200);
+
+    // Row 7 stands at 16 - 7 * 2 = 2, partly above the screen at times: a step rounded
+    // down to -3 would put it at -5.
+    for (int row : {0, 7}) {
+        SCOPED_TRACE("row " + std::to_string(row));
+        const WaveSweep sweep = SweepOnePixel(10, row);
+        EXPECT_EQ(sweep.fault, "");
+        EXPECT_EQ(sweep.framesShown, 1024);
+        EXPECT_EQ(sweep.minDy, -8);
+        EXPECT_EQ(sweep.maxDy, 7);
+    }
 }
 
 TEST_F(BigLogos, ALogoWiderThanTheScreenJittersAroundItsCentre) {

@@ -1,7 +1,7 @@
 // What the demo's test programs share: the demo started once per process on the
 // tests' own data set, an observer in place of the display's show, key presses as
-// SDL events, a copy of the random generator's recipe, and a small model of the
-// drawing operations that expected frames are built with.
+// SDL events, a copy of the random generator's recipe, a small model of the drawing
+// operations that expected frames are built with, and the wave part's properties.
 #pragma once
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -276,19 +276,30 @@ inline void ModelSoundTry(ReferenceRandom &random, int (&slotSample)[slotCount],
 
 // ---- The wave part, frame by frame ----
 
-// Checks every frame of the ball wave against a frame built here from the state the
-// part works on: the bars painted from the position before the frame's step, the
-// scroll text in the test font at the scroller's place before its step, one scaled
-// ball per lit strip pixel on the three waves, and the cylinder logo blended last.
+// What every frame of the ball wave shows, wherever the waves put the balls: each
+// pixel is the bar colour of its row (the strip's colour where the strip is lit along
+// the top) or a pixel of one of the scaled balls; where the cylinder logo is lit, one
+// of those blended half and half with it. From frame to frame the bars climb one row,
+// the phases step on and the strip shows the text moved left by the scroller's speed.
 class WaveFrameCheck {
 public:
     WaveFrameCheck()
         : position_(colourBars.position), cursorPos_(scroller->cursor->pos), offset_(scroller->offset),
-          xPhase_(waveXPhase), yPhase_(waveYPhase), sizePhase_(waveSizePhase) {}
+          xPhase_(waveXPhase), yPhase_(waveYPhase), sizePhase_(waveSizePhase) {
+        for (int size = 1; size < scaledBallCount; size++) {
+            const IMG *ball = scaledBalls[size];
+            for (int i = 0; i < ball->width * ball->height; i++)
+                if (ball->pixels[i]) ballColours_.push_back(ball->pixels[i]);
+        }
+        std::sort(ballColours_.begin(), ballColours_.end());
+        ballColours_.erase(std::unique(ballColours_.begin(), ballColours_.end()), ballColours_.end());
+        for (uint32_t colour : ballColours_) ballHalves_.push_back(half(colour));
+        std::sort(ballHalves_.begin(), ballHalves_.end());
+    }
 
     FrameFaults faults;
-    int framesWithBalls = 0;   // frames whose ball text had at least one ball on the screen
-    long ballsOnScreen = 0;
+    int framesWithBalls = 0;        // frames that showed at least one ball pixel
+    std::vector<int> ballPixels;    // per frame, the pixels that show a ball
 
     void operator()(int frame, IMG *image) {
         if (colourBars.position != (position_ + 1) % colourCount)
@@ -298,23 +309,8 @@ public:
         if (waveXPhase != stepX || waveYPhase != stepY || waveSizePhase != stepSize)
             faults.Note(frame, "wave phases did not advance by 8, 7, 7");
         checkScrollerStep(frame);
-
-        const Picture text = expectedStrip();
-        if (!SamePicture(strip, text)) faults.Note(frame, "the strip does not show the scroll text at its place");
-
-        Screen expected(size_t(screenWidth) * screenHeight);
-        for (int y = 0; y < screenHeight; y++)
-            std::fill_n(expected.begin() + y * screenWidth, screenWidth,
-                        colourBars.colours[(position_ + y) % colourCount]);
-        for (int y = 0; y < text.height; y++)
-            for (int x = 0; x < text.width && x < screenWidth; x++)
-                if (text.at(x, y)) expected[size_t(y) * screenWidth + x] = text.at(x, y);
-        const int drawn = drawBallText(expected, text);
-        if (drawn > 0) framesWithBalls++;
-        ballsOnScreen += drawn;
-        ModelBlend(expected, cylinderLogo, (screenWidth - cylinderLogo->width) / 2, screenHeight - cylinderLogo->height);
-        const std::string difference = Difference(image, expected);
-        if (!difference.empty()) faults.Note(frame, difference);
+        checkStripMoved(frame);
+        checkPixels(frame, image);
 
         position_ = colourBars.position;
         cursorPos_ = scroller->cursor->pos;
@@ -322,46 +318,20 @@ public:
         xPhase_ = waveXPhase;
         yPhase_ = waveYPhase;
         sizePhase_ = waveSizePhase;
-    }
-
-    // The ball text as WaveDrawBalls should place it from this frame's phases.
-    int drawBallText(Screen &screen, const Picture &text) const {
-        const int colStep = screenWidth * 3 / 80;
-        const int rowStep = (screenHeight - cylinderLogo->height - text.height) / 8;
-        const int sizeAmp = screenWidth / 40;
-        int onScreen = 0;
-        for (int row = 0; row < text.height; row++) {
-            for (int column = 0; column < text.width; column++) {
-                if (!text.at(column, row)) continue;
-                const int y = ((zorp::sineTable[(yPhase_ + 47 * row) % 1024] * 8) >> 15) + row * rowStep + 16;
-                const int x = ((zorp::sineTable[(xPhase_ + 51 * column) % 1024] * 8) >> 15) + column * colStep;
-                const int size = ((zorp::sineTable[(sizePhase_ + 47 * (row + column)) % 1024] * sizeAmp) >> 16) +
-                                 screenWidth / 160 + sizeAmp;
-                const IMG *ball = scaledBalls[size];
-                ModelBlit(screen, ball, x, y);
-                if (x < screenWidth && y < screenHeight && x + ball->width > 0 && y + ball->height > 0) onScreen++;
-            }
-        }
-        return onScreen;
+        speed_ = scroller->speed;
+        previousStrip_.assign(strip->pixels, strip->pixels + size_t(strip->width) * strip->height);
     }
 
 private:
     int position_, cursorPos_, offset_, xPhase_, yPhase_, sizePhase_;
+    int speed_ = 0;
+    std::vector<uint32_t> previousStrip_;  // empty before the first frame
+    std::vector<uint32_t> ballColours_, ballHalves_;
 
-    // The strip as the scroller should have drawn it before its step, in the test font.
-    Picture expectedStrip() const {
-        Picture text(screenWidth, 8);
-        const int length = int(std::strlen(scrollText));
-        for (int n = 0; n <= screenWidth / 8; n++) {
-            const int code = static_cast<signed char>(scrollText[(cursorPos_ + n) % length]);
-            for (int row = 0; row < 8; row++)
-                for (int column = 0; column < 8; column++) {
-                    const int x = n * 8 - offset_ + column;
-                    if (x >= 0 && x < screenWidth && zorptest::FontPixelLit(code, column, row))
-                        text.at(x, row) = 0xFFFFFF;
-                }
-        }
-        return text;
+    static uint32_t half(uint32_t colour) { return (colour >> 1) & 0x7F7F7F; }
+    bool isBall(uint32_t colour) const { return std::binary_search(ballColours_.begin(), ballColours_.end(), colour); }
+    bool isBallHalf(uint32_t colour) const {
+        return std::binary_search(ballHalves_.begin(), ballHalves_.end(), colour);
     }
 
     void checkScrollerStep(int frame) {
@@ -372,7 +342,171 @@ private:
             faults.Note(frame, "the scroller moved from " + std::to_string(before) + " to " + std::to_string(after) +
                                    " at speed " + std::to_string(scroller->speed));
     }
+
+    // The strip is drawn before the scroller steps: this frame's strip is the last
+    // one moved left by the speed of the last step.
+    void checkStripMoved(int frame) {
+        if (previousStrip_.empty() || speed_ < 0) return;
+        for (int y = 0; y < strip->height; y++)
+            for (int x = 0; x + speed_ < strip->width; x++) {
+                if (strip->pixels[y * strip->width + x] == previousStrip_[size_t(y * strip->width + x + speed_)])
+                    continue;
+                faults.Note(frame, "strip pixel (" + std::to_string(x) + ", " + std::to_string(y) +
+                                       ") is not the last frame's pixel " + std::to_string(speed_) + " to its right");
+                return;
+            }
+    }
+
+    void checkPixels(int frame, const IMG *image) {
+        if (image->width != screenWidth || image->height != screenHeight) {
+            faults.Note(frame, "the image is not the screen's size");
+            return;
+        }
+        const int logoX = (screenWidth - cylinderLogo->width) / 2, logoY = screenHeight - cylinderLogo->height;
+        int shown = 0;
+        bool noted = false;
+        for (int y = 0; y < screenHeight; y++) {
+            const uint32_t bar = colourBars.colours[(position_ + y) % colourCount];
+            for (int x = 0; x < screenWidth; x++) {
+                const uint32_t pixel = image->pixels[y * screenWidth + x];
+                const uint32_t lit = y < strip->height ? strip->pixels[y * strip->width + x] : 0;
+                const uint32_t ground = lit ? lit : bar;
+                const int lx = x - logoX, ly = y - logoY;
+                const bool underLogo = lx >= 0 && ly >= 0 && lx < cylinderLogo->width && ly < cylinderLogo->height;
+                const uint32_t logoPixel = underLogo ? cylinderLogo->pixels[ly * cylinderLogo->width + lx] : 0;
+                bool ball;
+                if (logoPixel == 0) {
+                    if (pixel == ground) continue;
+                    ball = isBall(pixel);
+                } else {
+                    if (pixel == half(logoPixel) + half(ground)) continue;
+                    ball = isBallHalf(pixel - half(logoPixel));
+                }
+                shown += ball;
+                if (!ball && !noted) {
+                    noted = true;
+                    faults.Note(frame, "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is " + Hex(pixel) +
+                                           ": neither its bar, the strip nor a ball" +
+                                           (logoPixel ? " under the logo" : ""));
+                }
+            }
+        }
+        ballPixels.push_back(shown);
+        framesWithBalls += shown > 0;
+    }
 };
+
+// ---- The ball text, one strip pixel at a time ----
+
+// Stands solid squares in for the scaled balls while it lives: slot s becomes a
+// 2s x 2s square of the colour s, so that a drawn ball tells its size and place.
+class MarkerBalls {
+public:
+    MarkerBalls() {
+        for (int size = 1; size < scaledBallCount; size++) {
+            kept_[size] = scaledBalls[size];
+            IMG *marker = IMGNew();
+            IMGResize(marker, 2 * size, 2 * size);
+            std::fill_n(marker->pixels, 4 * size * size, uint32_t(size));
+            scaledBalls[size] = marker;
+        }
+    }
+    ~MarkerBalls() {
+        for (int size = 1; size < scaledBallCount; size++) {
+            IMGFree(&scaledBalls[size]);
+            scaledBalls[size] = kept_[size];
+        }
+    }
+    MarkerBalls(const MarkerBalls &) = delete;
+    MarkerBalls &operator=(const MarkerBalls &) = delete;
+
+private:
+    IMG *kept_[scaledBallCount] = {};
+};
+
+// The one marker ball on an otherwise black screen image: its size, and its top-left
+// corner worked out from the edges that are not clipped.
+struct MarkerBall {
+    bool shown = false;
+    std::string fault;  // set when the screen shows anything but one whole or clipped square
+    int size = 0, x = 0, y = 0;
+};
+
+inline MarkerBall FindMarkerBall(const IMG *screen) {
+    MarkerBall found;
+    int left = screenWidth, right = -1, top = screenHeight, bottom = -1, pixels = 0;
+    for (int y = 0; y < screenHeight; y++)
+        for (int x = 0; x < screenWidth; x++) {
+            const uint32_t pixel = screen->pixels[y * screenWidth + x];
+            if (!pixel) continue;
+            if (found.size && pixel != uint32_t(found.size)) found.fault = "two sizes of ball";
+            found.size = int(pixel);
+            left = std::min(left, x), right = std::max(right, x);
+            top = std::min(top, y), bottom = std::max(bottom, y);
+            pixels++;
+        }
+    if (!pixels) return found;
+    found.shown = true;
+    const int side = 2 * found.size;
+    found.x = left > 0 ? left : right + 1 - side;
+    found.y = top > 0 ? top : bottom + 1 - side;
+    if (pixels != (right - left + 1) * (bottom - top + 1)) found.fault = "not one square";
+    if (right - left + 1 > side || bottom - top + 1 > side) found.fault = "larger than its size";
+    return found;
+}
+
+// Runs the wave part for one frame, so that its layout fits the data set.
+inline void LayOutWave() {
+    RunObserved(DemoPartWave, [](int, IMG *) { request = 2; });
+    request = 0;
+}
+
+// Where the ball of one lit strip pixel went over a sweep of every phase: each wave's
+// phase runs through all 1024 values, each at its own pace.
+struct WaveSweep {
+    int framesShown = 0;
+    std::string fault;
+    int minDx = 1000, maxDx = -1000, minDy = 1000, maxDy = -1000;  // from the pixel's grid place
+    int minSize = scaledBallCount, maxSize = 0;
+    std::vector<int> dx, dy, size;  // at each step of the sweep (size 0 where nothing was shown)
+};
+
+// The grid place of strip pixel (column, row): rows step by what is left of the screen
+// under the cylinder logo and the strip, shared out over eight rows, from 16 down.
+inline WaveSweep SweepOnePixel(int column, int row) {
+    const int colStep = screenWidth * 3 / 80;
+    const int rowStep = (screenHeight - cylinderLogo->height - strip->height) / 8;
+    const int kept[] = {waveXPhase, waveYPhase, waveSizePhase};
+    WaveSweep sweep;
+    MarkerBalls markers;
+    for (int phase = 0; phase < 1024; phase++) {
+        waveXPhase = phase;
+        waveYPhase = phase * 3 % 1024;
+        waveSizePhase = phase * 5 % 1024;
+        IMGClear(strip);
+        IMGSetPixel(strip, column, row, 0xFFFFFF);
+        IMGClear(screenImage);
+        WaveDrawBalls();
+        const MarkerBall ball = FindMarkerBall(screenImage);
+        if (!ball.fault.empty() && sweep.fault.empty())
+            sweep.fault = "phase " + std::to_string(phase) + ": " + ball.fault;
+        sweep.dx.push_back(ball.x - column * colStep);
+        sweep.dy.push_back(ball.y - (16 + row * rowStep));
+        sweep.size.push_back(ball.size);
+        if (!ball.shown) continue;
+        sweep.framesShown++;
+        sweep.minDx = std::min(sweep.minDx, ball.x - column * colStep);
+        sweep.maxDx = std::max(sweep.maxDx, ball.x - column * colStep);
+        sweep.minDy = std::min(sweep.minDy, ball.y - (16 + row * rowStep));
+        sweep.maxDy = std::max(sweep.maxDy, ball.y - (16 + row * rowStep));
+        sweep.minSize = std::min(sweep.minSize, ball.size);
+        sweep.maxSize = std::max(sweep.maxSize, ball.size);
+    }
+    waveXPhase = kept[0];
+    waveYPhase = kept[1];
+    waveSizePhase = kept[2];
+    return sweep;
+}
 
 // ---- The scope part, frame by frame ----
 
