@@ -16,7 +16,7 @@
 
 namespace {
 
-[[noreturn]] void Fail(const std::string &message) {
+[[noreturn]] void fail(const std::string &message) {
     std::fprintf(stderr, "zorpgen: %s\n", message.c_str());
     std::exit(1);
 }
@@ -64,23 +64,23 @@ private:
     std::array<int64_t, tablePeriod + 1> table_{};
 };
 
-const SineTable Sine;
+const SineTable sine;
 
 constexpr uint32_t quarterTurn = 1u << 30;
 
 // The phase in -quarterTurn..quarterTurn whose sine is value (Q16, -1..1).
-int64_t ArcSine(int64_t value) {
+int64_t arcSine(int64_t value) {
     int64_t low = -int64_t(quarterTurn);
     int64_t high = quarterTurn;
     while (high - low > 1) {
         const int64_t middle = (low + high) / 2;
-        if (Sine(uint32_t(middle)) <= value) low = middle;
+        if (sine(uint32_t(middle)) <= value) low = middle;
         else high = middle;
     }
     return low;
 }
 
-uint64_t SquareRoot(uint64_t value) {
+uint64_t squareRoot(uint64_t value) {
     uint64_t root = 0;
     uint64_t bit = uint64_t(1) << 62;
     while (bit > value) bit >>= 2;
@@ -96,7 +96,7 @@ uint64_t SquareRoot(uint64_t value) {
     return root;
 }
 
-int64_t PowerQ16(int64_t base, int exponent) {
+int64_t powerQ16(int64_t base, int exponent) {
     int64_t result = unity;
     for (; exponent > 0; exponent >>= 1) {
         if (exponent & 1) result = (result * base) >> 16;
@@ -105,7 +105,7 @@ int64_t PowerQ16(int64_t base, int exponent) {
     return result;
 }
 
-int64_t Clamp(int64_t value, int64_t low, int64_t high) { return std::min(std::max(value, low), high); }
+int64_t clamp(int64_t value, int64_t low, int64_t high) { return std::min(std::max(value, low), high); }
 
 // ------------------------------------------------------------------ pictures
 
@@ -116,26 +116,26 @@ struct Picture {
 
     Picture() = default;
     Picture(int w, int h, uint32_t fill = 0) : width(w), height(h), pixels(size_t(w) * h, fill) {}
-    uint32_t &At(int x, int y) { return pixels[size_t(y) * width + x]; }
-    uint32_t Get(int x, int y) const {
+    uint32_t &at(int x, int y) { return pixels[size_t(y) * width + x]; }
+    uint32_t get(int x, int y) const {
         return x < 0 || y < 0 || x >= width || y >= height ? 0 : pixels[size_t(y) * width + x];
     }
-    void Set(int x, int y, uint32_t colour) {
-        if (x >= 0 && y >= 0 && x < width && y < height) At(x, y) = colour;
+    void set(int x, int y, uint32_t colour) {
+        if (x >= 0 && y >= 0 && x < width && y < height) at(x, y) = colour;
     }
 };
 
-uint32_t Rgb(int64_t red, int64_t green, int64_t blue) {
-    return uint32_t(Clamp(red, 0, 255) << 16 | Clamp(green, 0, 255) << 8 | Clamp(blue, 0, 255));
+uint32_t rgb(int64_t red, int64_t green, int64_t blue) {
+    return uint32_t(clamp(red, 0, 255) << 16 | clamp(green, 0, 255) << 8 | clamp(blue, 0, 255));
 }
-int Red(uint32_t colour) { return int(colour >> 16 & 0xFF); }
-int Green(uint32_t colour) { return int(colour >> 8 & 0xFF); }
-int Blue(uint32_t colour) { return int(colour & 0xFF); }
+int redOf(uint32_t colour) { return int(colour >> 16 & 0xFF); }
+int greenOf(uint32_t colour) { return int(colour >> 8 & 0xFF); }
+int blueOf(uint32_t colour) { return int(colour & 0xFF); }
 
 // A lit pixel must never come out as the transparent word 0.
-uint32_t Visible(uint32_t colour) { return colour == 0 ? 0x000001 : colour; }
+uint32_t visible(uint32_t colour) { return colour == 0 ? 0x000001 : colour; }
 
-std::vector<uint8_t> PbmBytes(const Picture &picture) {
+std::vector<uint8_t> pbmBytes(const Picture &picture) {
     const std::string header = "P4\n" + std::to_string(picture.width) + " " +
                                std::to_string(picture.height) + "\n";
     std::vector<uint8_t> bytes(header.begin(), header.end());
@@ -143,21 +143,21 @@ std::vector<uint8_t> PbmBytes(const Picture &picture) {
         for (int x = 0; x < picture.width; x += 8) {
             uint8_t packed = 0;
             for (int bit = 0; bit < 8; bit++)
-                if (picture.Get(x + bit, y) != 0) packed |= uint8_t(0x80 >> bit);
+                if (picture.get(x + bit, y) != 0) packed |= uint8_t(0x80 >> bit);
             bytes.push_back(packed);
         }
     }
     return bytes;
 }
 
-std::vector<uint8_t> PpmBytes(const Picture &picture) {
+std::vector<uint8_t> ppmBytes(const Picture &picture) {
     const std::string header = "P6\n" + std::to_string(picture.width) + " " +
                                std::to_string(picture.height) + "\n255\n";
     std::vector<uint8_t> bytes(header.begin(), header.end());
     for (uint32_t colour : picture.pixels) {
-        bytes.push_back(uint8_t(Red(colour)));
-        bytes.push_back(uint8_t(Green(colour)));
-        bytes.push_back(uint8_t(Blue(colour)));
+        bytes.push_back(uint8_t(redOf(colour)));
+        bytes.push_back(uint8_t(greenOf(colour)));
+        bytes.push_back(uint8_t(blueOf(colour)));
     }
     return bytes;
 }
@@ -259,18 +259,18 @@ constexpr int artGlyphs = 64 + 5;
 using Glyph = std::array<uint8_t, 8>;
 using GlyphSet = std::array<Glyph, 128>;
 
-constexpr int ArtLength(const char *text) {
+constexpr int artLength(const char *text) {
     int length = 0;
     while (text[length] != '\0') length++;
     return length;
 }
 
 // Every art row holds its block's glyphs, eight pixels each, one blank between them.
-constexpr bool ArtIsWellFormed() {
+constexpr bool artIsWellFormed() {
     if (artRows != 9 * 8) return false;
     for (int row = 0; row < artRows; row++) {
         const int glyphs = row < 64 ? artGlyphsPerBlock : 5;
-        if (ArtLength(glyphArt[row]) != glyphs * 9 - 1) return false;
+        if (artLength(glyphArt[row]) != glyphs * 9 - 1) return false;
         for (int i = 0; i < glyphs * 9 - 1; i++) {
             const char c = glyphArt[row][i];
             const bool gap = i % 9 == 8;
@@ -279,9 +279,9 @@ constexpr bool ArtIsWellFormed() {
     }
     return true;
 }
-static_assert(ArtIsWellFormed(), "every glyph art row is eight cells of eight pixels");
+static_assert(artIsWellFormed(), "every glyph art row is eight cells of eight pixels");
 
-constexpr Glyph ArtGlyph(int artIndex) {
+constexpr Glyph artGlyph(int artIndex) {
     Glyph glyph{};
     const int block = artIndex / artGlyphsPerBlock;
     const int column = artIndex % artGlyphsPerBlock * 9;
@@ -292,27 +292,27 @@ constexpr Glyph ArtGlyph(int artIndex) {
 }
 
 // Control codes, tab among them, and code 127 stay blank; lower case repeats upper case.
-constexpr GlyphSet BuildGlyphs() {
+constexpr GlyphSet buildGlyphs() {
     GlyphSet glyphs{};
-    for (int code = 32; code < 96; code++) glyphs[code] = ArtGlyph(code - 32);
-    glyphs['`'] = ArtGlyph(64);
+    for (int code = 32; code < 96; code++) glyphs[code] = artGlyph(code - 32);
+    glyphs['`'] = artGlyph(64);
     for (int code = 'a'; code <= 'z'; code++) glyphs[code] = glyphs[code - 32];
-    glyphs['{'] = ArtGlyph(65);
-    glyphs['|'] = ArtGlyph(66);
-    glyphs['}'] = ArtGlyph(67);
-    glyphs['~'] = ArtGlyph(68);
+    glyphs['{'] = artGlyph(65);
+    glyphs['|'] = artGlyph(66);
+    glyphs['}'] = artGlyph(67);
+    glyphs['~'] = artGlyph(68);
     return glyphs;
 }
-constexpr GlyphSet glyphSet = BuildGlyphs();
+constexpr GlyphSet glyphSet = buildGlyphs();
 static_assert(artGlyphs == 69, "64 glyphs for codes 32..95 and five more");
 
-Picture FontSheet() {
+Picture fontSheet() {
     Picture sheet(128, 64);
     for (int code = 0; code < 128; code++)
         for (int row = 0; row < 8; row++)
             for (int bit = 0; bit < 8; bit++)
                 if (glyphSet[code][row] & (0x80 >> bit))
-                    sheet.At(code % 16 * 8 + bit, code / 16 * 8 + row) = 0xFFFFFF;
+                    sheet.at(code % 16 * 8 + bit, code / 16 * 8 + row) = 0xFFFFFF;
     return sheet;
 }
 
@@ -327,7 +327,7 @@ struct LetterBox {
     int64_t radius;         // outer rounding
 };
 
-bool InRoundBox(int64_t x, int64_t y, int64_t left, int64_t top, int64_t right, int64_t bottom,
+bool inRoundBox(int64_t x, int64_t y, int64_t left, int64_t top, int64_t right, int64_t bottom,
                 std::array<int64_t, 4> radii /* top left, top right, bottom right, bottom left */) {
     if (x < left || x >= right || y < top || y >= bottom) return false;
     const int64_t cornerX[4] = {left + radii[0], right - radii[1], right - radii[2], left + radii[3]};
@@ -347,32 +347,32 @@ bool InRoundBox(int64_t x, int64_t y, int64_t left, int64_t top, int64_t right, 
 
 // A slanted stroke: between rows top and bottom, width pixels to the right of a left
 // edge that runs from leftAtTop to leftAtBottom.
-bool InSlant(int64_t x, int64_t y, int64_t top, int64_t bottom, int64_t leftAtTop, int64_t leftAtBottom,
+bool inSlant(int64_t x, int64_t y, int64_t top, int64_t bottom, int64_t leftAtTop, int64_t leftAtBottom,
              int64_t width) {
     if (y < top || y >= bottom) return false;
     const int64_t left = leftAtTop + (leftAtBottom - leftAtTop) * (y - top) / (bottom - top);
     return x >= left && x < left + width;
 }
 
-bool InLetter(char letter, int64_t x, int64_t y, const LetterBox &box) {
+bool inLetter(char letter, int64_t x, int64_t y, const LetterBox &box) {
     const int64_t w = box.width, h = box.height, s = box.stem, b = box.bar, r = box.radius;
     const int64_t slant = s * 3 / 2;
     const int64_t bowl = h * 5 / 8;
     const int64_t inner = std::max(r - s, s / 3);
     switch (letter) {
     case 'Z':
-        return InRoundBox(x, y, 0, 0, w, b, {r / 2, 0, 0, 0}) ||
-               InRoundBox(x, y, 0, h - b, w, h, {0, 0, r / 2, 0}) ||
-               InSlant(x, y, b - 1, h - b + 1, w - slant, 0, slant);
+        return inRoundBox(x, y, 0, 0, w, b, {r / 2, 0, 0, 0}) ||
+               inRoundBox(x, y, 0, h - b, w, h, {0, 0, r / 2, 0}) ||
+               inSlant(x, y, b - 1, h - b + 1, w - slant, 0, slant);
     case 'O':
-        return InRoundBox(x, y, 0, 0, w, h, {r, r, r, r}) &&
-               !InRoundBox(x, y, s, b, w - s, h - b, {inner, inner, inner, inner});
+        return inRoundBox(x, y, 0, 0, w, h, {r, r, r, r}) &&
+               !inRoundBox(x, y, s, b, w - s, h - b, {inner, inner, inner, inner});
     case 'P':
     case 'R': {
-        const bool stem = InRoundBox(x, y, 0, 0, s, h, {0, 0, 0, 0});
-        const bool bowlShape = InRoundBox(x, y, 0, 0, w, bowl, {0, r, r, 0}) &&
-                               !InRoundBox(x, y, s, b, w - s, bowl - b, {0, inner, inner, 0});
-        const bool leg = letter == 'R' && InSlant(x, y, bowl - b, h, w / 2 - slant / 2, w - slant, slant);
+        const bool stem = inRoundBox(x, y, 0, 0, s, h, {0, 0, 0, 0});
+        const bool bowlShape = inRoundBox(x, y, 0, 0, w, bowl, {0, r, r, 0}) &&
+                               !inRoundBox(x, y, s, b, w - s, bowl - b, {0, inner, inner, 0});
+        const bool leg = letter == 'R' && inSlant(x, y, bowl - b, h, w / 2 - slant / 2, w - slant, slant);
         return stem || bowlShape || leg;
     }
     default:
@@ -384,24 +384,24 @@ constexpr char logoName[] = "ZORP";
 
 // Whether a point (sixteenths of a pixel) lies in the name set with the given letter
 // box and gap between letters.
-bool InName(int64_t x, int64_t y, const LetterBox &box, int64_t gap) {
+bool inName(int64_t x, int64_t y, const LetterBox &box, int64_t gap) {
     if (x < 0) return false;
     const int64_t pitch = box.width + gap;
     const int64_t index = x / pitch;
     if (index >= 4) return false;
-    return InLetter(logoName[index], x - index * pitch, y, box);
+    return inLetter(logoName[index], x - index * pitch, y, box);
 }
 
 // ------------------------------------------------------------------ logo
 
 // White letters with a solid rim and an inside that thins into lines toward the
 // bottom, over a dithered shadow; one bit per pixel, as the scope part wants it.
-Picture Logo() {
+Picture logoPicture() {
     constexpr int pictureWidth = 208, pictureHeight = 56, marginLeft = 3, marginTop = 3, shadowOffset = 3;
     const LetterBox box{44 * 16, 48 * 16, 12 * 16, 10 * 16, 14 * 16};
     const int64_t gap = 8 * 16;
     auto inside = [&](int x, int y) {
-        return InName((x - marginLeft) * 16 + 8, (y - marginTop) * 16 + 8, box, gap);
+        return inName((x - marginLeft) * 16 + 8, (y - marginTop) * 16 + 8, box, gap);
     };
     auto near = [&](int x, int y, int reach) {
         for (int dy = -reach; dy <= reach; dy++)
@@ -424,7 +424,7 @@ Picture Logo() {
             bool lit = false;
             if (inside(x, y)) lit = !core(x, y, 2) || !gapRow;
             else if (!near(x, y, 1)) lit = inside(x - shadowOffset, y - shadowOffset) && (x + y) % 2 == 0;
-            if (lit) logo.At(x, y) = 0xFFFFFF;
+            if (lit) logo.at(x, y) = 0xFFFFFF;
         }
     }
     return logo;
@@ -434,7 +434,7 @@ Picture Logo() {
 
 // The name wrapped round a lit metal tube: rows are mapped through the arc sine, so the
 // letters crowd together toward the top and bottom of the tube as on a real cylinder.
-Picture CylinderLogo() {
+Picture cylinderLogoPicture() {
     constexpr int pictureWidth = 320, pictureHeight = 56, subdivisions = 4;
     constexpr int64_t tubeRadius = pictureHeight * subdivisions;                // half the height, in half subrows
     constexpr int64_t capWidth = 7;                           // how far the rounded ends recede
@@ -448,7 +448,7 @@ Picture CylinderLogo() {
     const int64_t halfY = -18807, halfZ = 62783;                // normalised (0, -0.55, 1.835)
 
     auto inText = [&](int64_t x, int64_t v) {
-        return InName(x - nameLeft, v, box, gap);
+        return inName(x - nameLeft, v, box, gap);
     };
     auto nearText = [&](int64_t x, int64_t v) {
         constexpr int64_t reach = 24;  // a pixel and a half
@@ -461,7 +461,7 @@ Picture CylinderLogo() {
     Picture logo(pictureWidth, pictureHeight);
     for (int y = 0; y < pictureHeight; y++) {
         const int64_t rowSine = ((2 * y + 1) * subdivisions - tubeRadius) * unity / tubeRadius;  // pixel centre
-        const int64_t rowCosine = int64_t(SquareRoot(uint64_t(unity * unity - rowSine * rowSine)));
+        const int64_t rowCosine = int64_t(squareRoot(uint64_t(unity * unity - rowSine * rowSine)));
         const int64_t cap = capWidth * (unity - rowCosine);                         // Q16 pixels
         int64_t red = 0, green = 0, blue = 0;
         for (int x = 0; x < pictureWidth; x++) {
@@ -469,13 +469,14 @@ Picture CylinderLogo() {
             if (centre < cap || centre > pictureWidth * unity - cap) continue;
             red = green = blue = 0;
             for (int subY = 0; subY < subdivisions; subY++) {
-                const int64_t sine = ((2 * (y * subdivisions + subY) + 1) - tubeRadius) * unity / tubeRadius;
-                const int64_t cosine = int64_t(SquareRoot(uint64_t(unity * unity - sine * sine)));
-                const int64_t angle = ArcSine(sine);
+                const int64_t tubeSine = ((2 * (y * subdivisions + subY) + 1) - tubeRadius) * unity / tubeRadius;
+                const int64_t tubeCosine = int64_t(squareRoot(uint64_t(unity * unity - tubeSine * tubeSine)));
+                const int64_t angle = arcSine(tubeSine);
                 const int64_t v = box.height / 2 + angle * (box.height / 2) / letterSpan;
-                const int64_t diffuse = std::max<int64_t>(0, (lightY * sine + lightZ * cosine) >> 16);
-                const int64_t highlight = PowerQ16(std::max<int64_t>(0, (halfY * sine + halfZ * cosine) >> 16), 48);
-                const int64_t rim = PowerQ16(unity - cosine, 2) * std::max<int64_t>(0, sine) >> 16;
+                const int64_t diffuse = std::max<int64_t>(0, (lightY * tubeSine + lightZ * tubeCosine) >> 16);
+                const int64_t highlight =
+                    powerQ16(std::max<int64_t>(0, (halfY * tubeSine + halfZ * tubeCosine) >> 16), 48);
+                const int64_t rim = powerQ16(unity - tubeCosine, 2) * std::max<int64_t>(0, tubeSine) >> 16;
                 for (int subX = 0; subX < subdivisions; subX++) {
                     const int64_t u = x * 16 + subX * 4 + 2;
                     int64_t baseRed, baseGreen, baseBlue, shine;
@@ -498,7 +499,7 @@ Picture CylinderLogo() {
                 }
             }
             constexpr int samplesPerPixel = subdivisions * subdivisions;
-            logo.At(x, y) = Visible(Rgb(red / samplesPerPixel, green / samplesPerPixel, blue / samplesPerPixel));
+            logo.at(x, y) = visible(rgb(red / samplesPerPixel, green / samplesPerPixel, blue / samplesPerPixel));
         }
     }
     return logo;
@@ -522,7 +523,7 @@ constexpr BallRecipe ballRecipes[16] = {
 // A lit sphere: Lambert shading from the upper left, a Blinn highlight, a little
 // light bounced up from below onto the rim. Pixels whose centre lies outside the disc
 // are 0; inside, the darkest shade is kept above 0 so that nothing there is see-through.
-Picture Ball(const BallRecipe &recipe) {
+Picture ballPicture(const BallRecipe &recipe) {
     const int d = recipe.diameter;
     const int64_t lightX = -29515, lightY = -39358, lightZ = 43291;  // (-0.45, -0.60, 0.66)
     const int64_t halfX = -16195, halfY = -21593, halfZ = 59716;     // with the view (0, 0, 1)
@@ -533,17 +534,18 @@ Picture Ball(const BallRecipe &recipe) {
             const int64_t rest = int64_t(d) * d - dx * dx - dy * dy;
             if (rest < 0) continue;
             const int64_t normalX = dx * unity / d, normalY = dy * unity / d;
-            const int64_t normalZ = int64_t(SquareRoot(uint64_t(rest) << 32)) / d;
-            const int64_t diffuse = std::max<int64_t>(0, (normalX * lightX + normalY * lightY + normalZ * lightZ) >> 16);
+            const int64_t normalZ = int64_t(squareRoot(uint64_t(rest) << 32)) / d;
+            const int64_t diffuse =
+                std::max<int64_t>(0, (normalX * lightX + normalY * lightY + normalZ * lightZ) >> 16);
             const int64_t facing = std::max<int64_t>(0, (normalX * halfX + normalY * halfY + normalZ * halfZ) >> 16);
-            const int64_t highlight = PowerQ16(facing, 40);
-            const int64_t bounce = PowerQ16(unity - normalZ, 2) * std::max<int64_t>(0, normalY) >> 16;
+            const int64_t highlight = powerQ16(facing, 40);
+            const int64_t bounce = powerQ16(unity - normalZ, 2) * std::max<int64_t>(0, normalY) >> 16;
             const int64_t light = 8000 + (diffuse * 58000 >> 16) + (bounce * 22000 >> 16);
             auto channel = [&](int base) {
                 return (base * light >> 16) + (255 * highlight >> 16);
             };
             const uint32_t colour = recipe.colour;
-            ball.At(x, y) = Visible(Rgb(channel(Red(colour)), channel(Green(colour)), channel(Blue(colour))));
+            ball.at(x, y) = visible(rgb(channel(redOf(colour)), channel(greenOf(colour)), channel(blueOf(colour))));
         }
     }
     return ball;
@@ -555,12 +557,12 @@ constexpr int rate = 44100;
 constexpr int secondLength = rate;
 
 // Position of a step when a second holds perSecond steps (120 beats a minute: 8 sixteenths).
-constexpr int Step(int step, int perSecond = 8) { return int(int64_t(step) * rate / perSecond); }
+constexpr int stepStart(int step, int perSecond = 8) { return int(int64_t(step) * rate / perSecond); }
 
-uint32_t Increment(int64_t milliHertz) { return uint32_t((milliHertz << 32) / (int64_t(rate) * 1000)); }
+uint32_t phaseIncrement(int64_t milliHertz) { return uint32_t((milliHertz << 32) / (int64_t(rate) * 1000)); }
 
 // Equal temperament from A4 = 440 Hz, MIDI note numbers, in thousandths of a hertz.
-int64_t NoteMilliHertz(int note) {
+int64_t noteMilliHertz(int note) {
     constexpr int64_t semitone[12] = {65536, 69433, 73562, 77936, 82570, 87480,
                                        92682, 98193, 104032, 110218, 116772, 123715};
     const int offset = note - 69;
@@ -568,30 +570,31 @@ int64_t NoteMilliHertz(int note) {
     const int64_t within = 440000 * semitone[offset - octave * 12] >> 16;
     return octave >= 0 ? within << octave : within >> -octave;
 }
-constexpr int64_t Hertz(int64_t hertz) { return hertz * 1000; }
+// Whole hertz in thousandths, the unit every pitch here is given in.
+constexpr int64_t hertz(int64_t wholeHertz) { return wholeHertz * 1000; }
 
 // 1 at t = 0 falling to 0 at length, as (1 - t / length) ^ power.
-int64_t Fall(int64_t t, int64_t length, int power) {
+int64_t falling(int64_t t, int64_t length, int power) {
     if (t <= 0) return unity;
     if (t >= length) return 0;
-    return PowerQ16((length - t) * unity / length, power);
+    return powerQ16((length - t) * unity / length, power);
 }
 // 0 at t = 0 rising straight to 1 at length.
-int64_t Rise(int64_t t, int64_t length) {
+int64_t rising(int64_t t, int64_t length) {
     if (t <= 0) return 0;
     if (t >= length) return unity;
     return t * unity / length;
 }
 
-int64_t SoftClip(int64_t x) {  // x - 4/27 x^3 on -1.5..1.5, flat beyond
-    x = Clamp(x, -3 * unity / 2, 3 * unity / 2);
+int64_t softClip(int64_t x) {  // x - 4/27 x^3 on -1.5..1.5, flat beyond
+    x = clamp(x, -3 * unity / 2, 3 * unity / 2);
     return x - ((((x * x) >> 16) * x >> 16) * 4 / 27);
 }
 
 class Noise {
 public:
     explicit Noise(uint32_t seed) : state_(seed) {}
-    int64_t Next() {  // Q16, -1..1
+    int64_t next() {  // Q16, -1..1
         state_ = state_ * 1664525u + 1013904223u;
         return int64_t(int32_t(state_) >> 15);
     }
@@ -601,7 +604,7 @@ private:
 };
 
 // A saw with its step smoothed over one sample each side (polynomial band limiting).
-int64_t Saw(uint32_t phase, uint32_t increment) {
+int64_t sawWave(uint32_t phase, uint32_t increment) {
     int64_t value = int64_t(phase >> 15) - unity;
     const int64_t step = std::max<int64_t>(increment >> 16, 1);
     const int64_t position = phase >> 16;
@@ -614,8 +617,8 @@ int64_t Saw(uint32_t phase, uint32_t increment) {
     }
     return value;
 }
-int64_t Pulse(uint32_t phase, uint32_t increment, uint32_t width) {
-    return (Saw(phase, increment) - Saw(phase + width, increment)) / 2;
+int64_t pulseWave(uint32_t phase, uint32_t increment, uint32_t width) {
+    return (sawWave(phase, increment) - sawWave(phase + width, increment)) / 2;
 }
 
 // Two-pole state-variable filter, run twice per sample: with the cutoff kept below
@@ -623,8 +626,8 @@ int64_t Pulse(uint32_t phase, uint32_t increment, uint32_t width) {
 class Filter {
 public:
     // cutoff in thousandths of a hertz; damping from 7/4 (soft) down toward 0 (ringing).
-    void Run(int64_t input, int64_t cutoff, int64_t damping) {
-        const int64_t f = 2 * Sine(Increment(Clamp(cutoff, Hertz(20), Hertz(13000))) / 4);
+    void run(int64_t input, int64_t cutoff, int64_t damping) {
+        const int64_t f = 2 * sine(phaseIncrement(clamp(cutoff, hertz(20), hertz(13000))) / 4);
         for (int pass = 0; pass < 2; pass++) {
             low += f * band >> 16;
             high = input - low - (damping * band >> 16);
@@ -639,13 +642,13 @@ public:
 class Track {
 public:
     Track(int length, bool loops) : values_(size_t(length), 0), loops_(loops) {}
-    int Length() const { return int(values_.size()); }
-    void Add(int64_t index, int64_t value) {
-        if (loops_) index %= Length();
-        else if (index >= Length()) return;
+    int length() const { return int(values_.size()); }
+    void add(int64_t index, int64_t value) {
+        if (loops_) index %= length();
+        else if (index >= length()) return;
         values_[size_t(index)] += value;
     }
-    std::vector<int64_t> &Values() { return values_; }
+    std::vector<int64_t> &values() { return values_; }
 
 private:
     std::vector<int64_t> values_;
@@ -654,158 +657,159 @@ private:
 
 // ---- drums
 
-void Kick(Track &track, int start, int length, int64_t top, int64_t bottom, uint32_t seed) {
+void kick(Track &track, int start, int length, int64_t top, int64_t bottom, uint32_t seed) {
     Noise noise(seed);
     uint32_t phase = 0;
     for (int t = 0; t < length; t++) {
-        const int64_t pitch = bottom + ((top - bottom) * Fall(t, length / 4, 3) >> 16);
-        phase += Increment(pitch);
-        const int64_t body = SoftClip(Sine(phase) * 3 / 2) * Fall(t, length, 2) >> 16;
-        const int64_t click = (noise.Next() * Fall(t, 160, 2) >> 16) * Rise(t, 4) >> 18;
-        track.Add(start + t, body + click);
+        const int64_t pitch = bottom + ((top - bottom) * falling(t, length / 4, 3) >> 16);
+        phase += phaseIncrement(pitch);
+        const int64_t body = softClip(sine(phase) * 3 / 2) * falling(t, length, 2) >> 16;
+        const int64_t click = (noise.next() * falling(t, 160, 2) >> 16) * rising(t, 4) >> 18;
+        track.add(start + t, body + click);
     }
 }
 
-void Snare(Track &track, int start, int64_t level, uint32_t seed) {
+void snare(Track &track, int start, int64_t level, uint32_t seed) {
     Noise noise(seed);
     Filter colour;
     uint32_t low = 0, high = 0;
     const int length = rate / 4;
     for (int t = 0; t < length; t++) {
-        low += Increment(Hertz(180) + Hertz(60) * Fall(t, 600, 2) / unity);
-        high += Increment(Hertz(330));
-        const int64_t tone = (Sine(low) + Sine(high) / 2) * Fall(t, 3500, 2) >> 16;
-        colour.Run(noise.Next(), Hertz(5200), unity);
-        const int64_t rattle = (colour.band + colour.high / 2) * Fall(t, length, 3) >> 16;
-        track.Add(start + t, (tone * 7 / 10 + rattle) * Rise(t, 8) / unity * level >> 16);
+        low += phaseIncrement(hertz(180) + hertz(60) * falling(t, 600, 2) / unity);
+        high += phaseIncrement(hertz(330));
+        const int64_t tone = (sine(low) + sine(high) / 2) * falling(t, 3500, 2) >> 16;
+        colour.run(noise.next(), hertz(5200), unity);
+        const int64_t rattle = (colour.band + colour.high / 2) * falling(t, length, 3) >> 16;
+        track.add(start + t, (tone * 7 / 10 + rattle) * rising(t, 8) / unity * level >> 16);
     }
 }
 
-void Clap(Track &track, int start, uint32_t seed) {
+void clap(Track &track, int start, uint32_t seed) {
     Noise noise(seed);
     Filter body;
     constexpr int burst = 400;  // 9 ms between the hands of the clap
     const int length = rate / 4;
     for (int t = 0; t < length; t++) {
-        body.Run(noise.Next(), Hertz(1200), unity * 6 / 10);
-        int64_t envelope = Fall(t - 3 * burst, length - 3 * burst, 4);
-        if (t < 3 * burst) envelope = Fall(t % burst, burst, 2);
-        track.Add(start + t, body.band * envelope / unity * Rise(t % burst, 6) >> 16);
+        body.run(noise.next(), hertz(1200), unity * 6 / 10);
+        int64_t envelope = falling(t - 3 * burst, length - 3 * burst, 4);
+        if (t < 3 * burst) envelope = falling(t % burst, burst, 2);
+        track.add(start + t, body.band * envelope / unity * rising(t % burst, 6) >> 16);
     }
 }
 
 // Six square waves at unrelated pitches, high-passed: a metallic cymbal colour.
-int64_t Metal(std::array<uint32_t, 6> &phases, const std::array<int64_t, 6> &hertz) {
+int64_t metal(std::array<uint32_t, 6> &phases, const std::array<int64_t, 6> &milliHertz) {
     int64_t sum = 0;
     for (size_t i = 0; i < phases.size(); i++) {
-        phases[i] += Increment(hertz[i]);
+        phases[i] += phaseIncrement(milliHertz[i]);
         sum += phases[i] < 0x80000000u ? unity : -unity;
     }
     return sum / 6;
 }
-constexpr std::array<int64_t, 6> metalHertz = {Hertz(205) + 300, Hertz(304) + 400, Hertz(369) + 600,
-                                                Hertz(522) + 700, Hertz(540), Hertz(800)};
+constexpr std::array<int64_t, 6> metalHertz = {hertz(205) + 300, hertz(304) + 400, hertz(369) + 600,
+                                                hertz(522) + 700, hertz(540), hertz(800)};
 
-void Hat(Track &track, int start, int length, int64_t level, uint32_t seed) {
+void hat(Track &track, int start, int length, int64_t level, uint32_t seed) {
     Noise noise(seed);
     Filter bright, soft;
     std::array<uint32_t, 6> phases{};
     for (int t = 0; t < length; t++) {
-        const int64_t source = Metal(phases, metalHertz) + noise.Next() / 2;
-        bright.Run(source, Hertz(7500), unity * 9 / 10);
-        soft.Run(bright.high, Hertz(13000), unity * 3 / 2);  // takes the fizz off the top
-        track.Add(start + t, soft.low * Fall(t, length, 3) / unity * Rise(t, 10) / unity * level >> 16);
+        const int64_t source = metal(phases, metalHertz) + noise.next() / 2;
+        bright.run(source, hertz(7500), unity * 9 / 10);
+        soft.run(bright.high, hertz(13000), unity * 3 / 2);  // takes the fizz off the top
+        track.add(start + t, soft.low * falling(t, length, 3) / unity * rising(t, 10) / unity * level >> 16);
     }
 }
 
-void Ride(Track &track, int start, int64_t level, uint32_t seed) {
+void ride(Track &track, int start, int64_t level, uint32_t seed) {
     Noise noise(seed);
     Filter bright;
     std::array<uint32_t, 6> phases{};
     const int length = rate * 7 / 10;
     for (int t = 0; t < length; t++) {
-        const int64_t source = Metal(phases, metalHertz) + noise.Next() / 4;
-        bright.Run(source, Hertz(5500), unity / 3);
-        const int64_t ping = Sine(uint32_t(int64_t(t) * Increment(Hertz(3200)))) * Fall(t, 3000, 2) >> 18;
-        track.Add(start + t, ((bright.band + bright.high) / 2 + ping) * Fall(t, length, 2) / unity *
-                                 Rise(t, 10) / unity * level >> 16);
+        const int64_t source = metal(phases, metalHertz) + noise.next() / 4;
+        bright.run(source, hertz(5500), unity / 3);
+        const int64_t ping = sine(uint32_t(int64_t(t) * phaseIncrement(hertz(3200)))) * falling(t, 3000, 2) >> 18;
+        track.add(start + t, ((bright.band + bright.high) / 2 + ping) * falling(t, length, 2) / unity *
+                                 rising(t, 10) / unity * level >> 16);
     }
 }
 
-void Tom(Track &track, int start, int64_t hertz, uint32_t seed) {
+void tom(Track &track, int start, int64_t milliHertz, uint32_t seed) {
     Noise noise(seed);
     uint32_t phase = 0;
     const int length = rate * 3 / 10;
     for (int t = 0; t < length; t++) {
-        phase += Increment(hertz + hertz * 6 / 10 * Fall(t, length / 3, 2) / unity);
-        const int64_t body = Sine(phase) * Fall(t, length, 2) >> 16;
-        const int64_t skin = (noise.Next() * Fall(t, 900, 2) >> 16) / 6;
-        track.Add(start + t, (body + skin) * Rise(t, 6) >> 16);
+        phase += phaseIncrement(milliHertz + milliHertz * 6 / 10 * falling(t, length / 3, 2) / unity);
+        const int64_t body = sine(phase) * falling(t, length, 2) >> 16;
+        const int64_t skin = (noise.next() * falling(t, 900, 2) >> 16) / 6;
+        track.add(start + t, (body + skin) * rising(t, 6) >> 16);
     }
 }
 
-void Rimshot(Track &track, int start, uint32_t seed) {
+void rimshot(Track &track, int start, uint32_t seed) {
     Noise noise(seed);
     Filter crack;
     uint32_t wood = 0, shell = 0;
     const int length = rate / 10;
     for (int t = 0; t < length; t++) {
-        wood += Increment(Hertz(1720));
-        shell += Increment(Hertz(470));
-        crack.Run(noise.Next(), Hertz(3000), unity / 2);
-        const int64_t tone = (Sine(wood) * Fall(t, 1400, 2) + Sine(shell) * Fall(t, 2600, 2)) >> 16;
-        track.Add(start + t, (tone + crack.band * Fall(t, 700, 2) / unity) * Rise(t, 4) >> 16);
+        wood += phaseIncrement(hertz(1720));
+        shell += phaseIncrement(hertz(470));
+        crack.run(noise.next(), hertz(3000), unity / 2);
+        const int64_t tone = (sine(wood) * falling(t, 1400, 2) + sine(shell) * falling(t, 2600, 2)) >> 16;
+        track.add(start + t, (tone + crack.band * falling(t, 700, 2) / unity) * rising(t, 4) >> 16);
     }
 }
 
-void Shaker(Track &track, int start, int length, int64_t level, uint32_t seed) {
+void shaker(Track &track, int start, int length, int64_t level, uint32_t seed) {
     Noise noise(seed);
     Filter grain;
     const int attack = length / 3;
     for (int t = 0; t < length; t++) {
-        grain.Run(noise.Next(), Hertz(9000), unity * 7 / 10);
-        const int64_t envelope = t < attack ? PowerQ16(Rise(t, attack), 2) : Fall(t - attack, length - attack, 2);
-        track.Add(start + t, grain.band * envelope / unity * level >> 16);
+        grain.run(noise.next(), hertz(9000), unity * 7 / 10);
+        const int64_t envelope = t < attack ? powerQ16(rising(t, attack), 2) : falling(t - attack, length - attack, 2);
+        track.add(start + t, grain.band * envelope / unity * level >> 16);
     }
 }
 
 // ---- tuned voices
 
 // A saw bass note through a resonant low-pass whose cutoff falls from bright to dark.
-void BassNote(Track &track, int start, int length, int note, int64_t bright) {
+void bassNote(Track &track, int start, int length, int note, int64_t bright) {
     Filter tone;
     uint32_t saw = 0, sub = 0;
-    const uint32_t increment = Increment(NoteMilliHertz(note));
+    const uint32_t increment = phaseIncrement(noteMilliHertz(note));
     for (int t = 0; t < length + 400; t++) {
         saw += increment;
         sub += increment / 2;
-        tone.Run(Saw(saw, increment) + Sine(sub) / 2, Hertz(180) + bright * Fall(t, length, 3) / unity, unity / 2);
-        const int64_t gate = t < length ? Rise(t, 80) : Fall(t - length, 400, 1);
-        track.Add(start + t, SoftClip(tone.low) * gate >> 16);
+        tone.run(sawWave(saw, increment) + sine(sub) / 2, hertz(180) + bright * falling(t, length, 3) / unity,
+                 unity / 2);
+        const int64_t gate = t < length ? rising(t, 80) : falling(t - length, 400, 1);
+        track.add(start + t, softClip(tone.low) * gate >> 16);
     }
 }
 
-void SubNote(Track &track, int start, int length, int note) {
+void subNote(Track &track, int start, int length, int note) {
     uint32_t phase = 0;
-    const uint32_t increment = Increment(NoteMilliHertz(note));
+    const uint32_t increment = phaseIncrement(noteMilliHertz(note));
     for (int t = 0; t < length + 600; t++) {
         phase += increment;
-        const int64_t gate = t < length ? Rise(t, 220) : Fall(t - length, 600, 2);
-        const int64_t tone = SoftClip((Sine(phase) + Sine(phase * 2) / 4) * 5 / 4);
-        track.Add(start + t, tone * gate >> 16);
+        const int64_t gate = t < length ? rising(t, 220) : falling(t - length, 600, 2);
+        const int64_t tone = softClip((sine(phase) + sine(phase * 2) / 4) * 5 / 4);
+        track.add(start + t, tone * gate >> 16);
     }
 }
 
 // A supersaw chord: three detuned saws per note.
-void ChordHit(Track &track, int start, int length, const std::vector<int> &notes, int64_t bright, uint32_t seed) {
+void chordHit(Track &track, int start, int length, const std::vector<int> &notes, int64_t bright, uint32_t seed) {
     Noise scatter(seed);
     std::vector<uint32_t> phases;
     std::vector<uint32_t> increments;
     for (int note : notes) {
         for (int spread : {-7, 0, 6}) {
-            const int64_t hertz = NoteMilliHertz(note);
-            increments.push_back(Increment(hertz + hertz * spread / 1000));
-            phases.push_back(uint32_t(scatter.Next()) << 14);
+            const int64_t milliHertz = noteMilliHertz(note);
+            increments.push_back(phaseIncrement(milliHertz + milliHertz * spread / 1000));
+            phases.push_back(uint32_t(scatter.next()) << 14);
         }
     }
     Filter tone;
@@ -813,21 +817,21 @@ void ChordHit(Track &track, int start, int length, const std::vector<int> &notes
         int64_t sum = 0;
         for (size_t i = 0; i < phases.size(); i++) {
             phases[i] += increments[i];
-            sum += Saw(phases[i], increments[i]);
+            sum += sawWave(phases[i], increments[i]);
         }
-        tone.Run(sum / int64_t(phases.size()) * 2, Hertz(500) + bright * Fall(t, length, 2) / unity, unity * 3 / 4);
-        track.Add(start + t, tone.low * Fall(t, length, 2) / unity * Rise(t, 60) >> 16);
+        tone.run(sum / int64_t(phases.size()) * 2, hertz(500) + bright * falling(t, length, 2) / unity, unity * 3 / 4);
+        track.add(start + t, tone.low * falling(t, length, 2) / unity * rising(t, 60) >> 16);
     }
 }
 
-void PluckString(Track &track, int start, int length, int note, uint32_t seed) {
+void pluckString(Track &track, int start, int length, int note, uint32_t seed) {
     Noise noise(seed);
     // The averaging adds half a sample of delay, so the truncated length tunes it.
-    const int delay = int(int64_t(rate) * 1000 / NoteMilliHertz(note));
+    const int delay = int(int64_t(rate) * 1000 / noteMilliHertz(note));
     std::vector<int64_t> line(size_t(delay), 0);
     Filter soften;
     for (auto &value : line) {
-        soften.Run(noise.Next(), Hertz(3500), unity);
+        soften.run(noise.next(), hertz(3500), unity);
         value = soften.low;
     }
     int64_t previous = 0;
@@ -836,36 +840,36 @@ void PluckString(Track &track, int start, int length, int note, uint32_t seed) {
         const int64_t out = line[at];
         line[at] = (out + previous) * 1018 / 2048;
         previous = out;
-        track.Add(start + t, out * Rise(t, 20) / unity * Fall(t, length, 1) >> 16);
+        track.add(start + t, out * rising(t, 20) / unity * falling(t, length, 1) >> 16);
     }
 }
 
 // Two sines, the modulator at 3.5 times the carrier: a bell.
-void Bell(Track &track, int start, int length, int note) {
+void bell(Track &track, int start, int length, int note) {
     uint32_t carrier = 0, modulator = 0;
-    const int64_t hertz = NoteMilliHertz(note);
+    const int64_t milliHertz = noteMilliHertz(note);
     for (int t = 0; t < length; t++) {
-        carrier += Increment(hertz);
-        modulator += Increment(hertz * 7 / 2);
-        const int64_t depth = 300000000 + int64_t(900000000) * Fall(t, length / 3, 2) / unity;
-        const int64_t tone = Sine(carrier + uint32_t((Sine(modulator) * depth) >> 16));
-        track.Add(start + t, tone * Fall(t, length, 3) / unity * Rise(t, 30) >> 16);
+        carrier += phaseIncrement(milliHertz);
+        modulator += phaseIncrement(milliHertz * 7 / 2);
+        const int64_t depth = 300000000 + int64_t(900000000) * falling(t, length / 3, 2) / unity;
+        const int64_t tone = sine(carrier + uint32_t((sine(modulator) * depth) >> 16));
+        track.add(start + t, tone * falling(t, length, 3) / unity * rising(t, 30) >> 16);
     }
 }
 
-void OrganHit(Track &track, int start, int length, const std::vector<int> &notes) {
+void organHit(Track &track, int start, int length, const std::vector<int> &notes) {
     constexpr int harmonics[5] = {1, 2, 3, 4, 6};
     constexpr int64_t drawbar[5] = {unity, unity * 7 / 10, unity / 2, unity * 3 / 10, unity / 5};
     for (int note : notes) {
-        const int64_t hertz = NoteMilliHertz(note);
+        const int64_t milliHertz = noteMilliHertz(note);
         for (int h = 0; h < 5; h++) {
             uint32_t phase = 0;
-            const uint32_t increment = Increment(hertz * harmonics[h]);
+            const uint32_t increment = phaseIncrement(milliHertz * harmonics[h]);
             for (int t = 0; t < length + 300; t++) {
                 phase += increment;
-                const int64_t gate = t < length ? Rise(t, 90) : Fall(t - length, 300, 1);
-                const int64_t wobble = unity - Sine(uint32_t(int64_t(start + t) * Increment(Hertz(6)))) / 8;
-                track.Add(start + t, Sine(phase) * drawbar[h] / unity * gate / unity * wobble >> 18);
+                const int64_t gate = t < length ? rising(t, 90) : falling(t - length, 300, 1);
+                const int64_t wobble = unity - sine(uint32_t(int64_t(start + t) * phaseIncrement(hertz(6)))) / 8;
+                track.add(start + t, sine(phase) * drawbar[h] / unity * gate / unity * wobble >> 18);
             }
         }
     }
@@ -873,245 +877,252 @@ void OrganHit(Track &track, int start, int length, const std::vector<int> &notes
 
 // ---- the samples
 
-void RenderKick(Track &track) {
-    for (int step : {0, 4}) Kick(track, Step(step), rate * 2 / 5, Hertz(170), Hertz(48), 1);
+void renderKick(Track &track) {
+    for (int step : {0, 4}) kick(track, stepStart(step), rate * 2 / 5, hertz(170), hertz(48), 1);
 }
 
-void RenderBoom(Track &track) {  // a long low kick on a broken pattern
-    for (int step : {0, 3, 6}) Kick(track, Step(step), rate / 2, Hertz(120), Hertz(41), 2);
+void renderBoom(Track &track) {  // a long low kick on a broken pattern
+    for (int step : {0, 3, 6}) kick(track, stepStart(step), rate / 2, hertz(120), hertz(41), 2);
 }
 
-void RenderSnare(Track &track) { Snare(track, Step(4), unity, 3); }
+void renderSnare(Track &track) { snare(track, stepStart(4), unity, 3); }
 
-void RenderClap(Track &track) {
-    Clap(track, Step(4), 4);
+void renderClap(Track &track) {
+    clap(track, stepStart(4), 4);
 }
 
-void RenderHats(Track &track) {
+void renderHats(Track &track) {
     for (int step = 0; step < 8; step++)
-        Hat(track, Step(step), rate / 22, step % 2 == 0 ? unity / 2 : unity, uint32_t(5 + step));
+        hat(track, stepStart(step), rate / 22, step % 2 == 0 ? unity / 2 : unity, uint32_t(5 + step));
 }
 
-void RenderOpenHat(Track &track) {
-    for (int step : {2, 6}) Hat(track, Step(step), Step(2) - 200, unity, uint32_t(20 + step));
+void renderOpenHat(Track &track) {
+    for (int step : {2, 6}) hat(track, stepStart(step), stepStart(2) - 200, unity, uint32_t(20 + step));
 }
 
-void RenderShaker(Track &track) {
+void renderShaker(Track &track) {
     for (int step = 0; step < 16; step++)
-        Shaker(track, Step(step, 16), Step(1, 16), step % 2 == 0 ? unity * 6 / 10 : unity, uint32_t(30 + step));
+        shaker(track, stepStart(step, 16), stepStart(1, 16), step % 2 == 0 ? unity * 6 / 10 : unity,
+               uint32_t(30 + step));
 }
 
-void RenderRide(Track &track) {
-    for (int step = 0; step < 8; step += 2) Ride(track, Step(step), step % 4 == 2 ? unity : unity * 7 / 10, 50);
+void renderRide(Track &track) {
+    for (int step = 0; step < 8; step += 2) ride(track, stepStart(step), step % 4 == 2 ? unity : unity * 7 / 10, 50);
 }
 
-void RenderToms(Track &track) {
-    Tom(track, Step(2), Hertz(196), 60);
-    Tom(track, Step(3), Hertz(147), 61);
-    Tom(track, Step(7), Hertz(110), 62);
+void renderToms(Track &track) {
+    tom(track, stepStart(2), hertz(196), 60);
+    tom(track, stepStart(3), hertz(147), 61);
+    tom(track, stepStart(7), hertz(110), 62);
 }
 
-void RenderRimshot(Track &track) {
-    for (int step : {3, 6}) Rimshot(track, Step(step), uint32_t(70 + step));
+void renderRimshot(Track &track) {
+    for (int step : {3, 6}) rimshot(track, stepStart(step), uint32_t(70 + step));
 }
 
 // A1 = MIDI 33. The bass lines keep to the notes of A minor and mostly to the root.
-void RenderBass(Track &track) {
+void renderBass(Track &track) {
     constexpr int noteNumbers[8] = {33, 33, 45, 33, 33, 45, 43, 45};
     for (int step = 0; step < 8; step++)
-        BassNote(track, Step(step), Step(1) * 3 / 4, noteNumbers[step], step % 4 == 0 ? Hertz(2400) : Hertz(1400));
+        bassNote(track, stepStart(step), stepStart(1) * 3 / 4, noteNumbers[step],
+                 step % 4 == 0 ? hertz(2400) : hertz(1400));
 }
 
-void RenderSubBass(Track &track) {
-    SubNote(track, Step(0), Step(3) - 600, 33);
-    SubNote(track, Step(3), Step(1) - 600, 45);
-    SubNote(track, Step(4), Step(2) - 600, 33);
-    SubNote(track, Step(6), Step(1) - 600, 36);
-    SubNote(track, Step(7), Step(1) - 600, 40);
+void renderSubBass(Track &track) {
+    subNote(track, stepStart(0), stepStart(3) - 600, 33);
+    subNote(track, stepStart(3), stepStart(1) - 600, 45);
+    subNote(track, stepStart(4), stepStart(2) - 600, 33);
+    subNote(track, stepStart(6), stepStart(1) - 600, 36);
+    subNote(track, stepStart(7), stepStart(1) - 600, 40);
 }
 
 // A squelching resonant line: one filter runs through all eight notes.
-void RenderAcid(Track &track) {
+void renderAcid(Track &track) {
     constexpr int noteNumbers[8] = {33, 45, 36, 33, 40, 33, 43, 45};
     constexpr bool accented[8] = {true, false, false, true, false, false, true, false};
     Filter squelch;
     uint32_t phase = 0;
     for (int t = 0; t < secondLength; t++) {
         const int step = int(int64_t(t) * 8 / rate);
-        const int into = t - Step(step);
-        const uint32_t increment = Increment(NoteMilliHertz(noteNumbers[step]));
+        const int into = t - stepStart(step);
+        const uint32_t increment = phaseIncrement(noteMilliHertz(noteNumbers[step]));
         phase += increment;
-        const int64_t sweep = accented[step] ? Hertz(2600) : Hertz(1100);
-        squelch.Run(Saw(phase, increment), Hertz(220) + sweep * Fall(into, Step(1), 2) / unity, unity / 6);
-        const int64_t gate = Rise(into, 60) * Fall(into - Step(1) * 7 / 10, Step(1) * 3 / 10, 1) >> 16;
-        track.Add(t, SoftClip(squelch.low * 3 / 4) * gate >> 16);
+        const int64_t sweep = accented[step] ? hertz(2600) : hertz(1100);
+        squelch.run(sawWave(phase, increment), hertz(220) + sweep * falling(into, stepStart(1), 2) / unity, unity / 6);
+        const int64_t gate = rising(into, 60) * falling(into - stepStart(1) * 7 / 10, stepStart(1) * 3 / 10, 1) >> 16;
+        track.add(t, softClip(squelch.low * 3 / 4) * gate >> 16);
     }
 }
 
 // Held voices have whole-hertz frequencies and whole-hertz beats, so that every one of
 // them comes back to its starting phase after exactly one second: they are rendered
 // for two seconds and the second one kept, the filters having settled.
-void RenderReese(Track &track) {
+void renderReese(Track &track) {
     Filter tone;
     uint32_t a = 0, b = 0, sub = 0;
-    const uint32_t ia = Increment(Hertz(54)), ib = Increment(Hertz(56)), is = Increment(Hertz(55));
+    const uint32_t ia = phaseIncrement(hertz(54)), ib = phaseIncrement(hertz(56)), is = phaseIncrement(hertz(55));
     for (int t = 0; t < 2 * secondLength; t++) {
         a += ia, b += ib, sub += is;
-        const int64_t wobble = Sine(uint32_t(int64_t(t) * Increment(Hertz(2))) - quarterTurn);
-        tone.Run(Saw(a, ia) + Saw(b, ib), Hertz(560) + Hertz(420) * wobble / unity, unity / 3);
-        if (t >= secondLength) track.Add(t - secondLength, SoftClip(tone.low / 2 + Sine(sub) / 2));
+        const int64_t wobble = sine(uint32_t(int64_t(t) * phaseIncrement(hertz(2))) - quarterTurn);
+        tone.run(sawWave(a, ia) + sawWave(b, ib), hertz(560) + hertz(420) * wobble / unity, unity / 3);
+        if (t >= secondLength) track.add(t - secondLength, softClip(tone.low / 2 + sine(sub) / 2));
     }
 }
 
-void RenderPad(Track &track) {
+void renderPad(Track &track) {
     // A minor ninth, A2 E3 G3 B3 C4, rounded to whole hertz (a few cents at most).
     constexpr int64_t chordHertz[5] = {110, 165, 196, 247, 262};
     // Scattered starting phases, or all ten saws would jump together once a second.
     std::array<uint32_t, 10> phases{};
     Noise scatter(100);
-    for (uint32_t &phase : phases) phase = uint32_t(scatter.Next()) << 15;
+    for (uint32_t &phase : phases) phase = uint32_t(scatter.next()) << 15;
     Filter tone;
     for (int t = 0; t < 2 * secondLength; t++) {
         int64_t sum = 0;
         for (size_t i = 0; i < phases.size(); i++) {
-            const uint32_t increment = Increment(Hertz(chordHertz[i / 2] + (i % 2 == 0 ? -1 : 1)));
+            const uint32_t increment = phaseIncrement(hertz(chordHertz[i / 2] + (i % 2 == 0 ? -1 : 1)));
             phases[i] += increment;
-            sum += Saw(phases[i], increment);
+            sum += sawWave(phases[i], increment);
         }
-        const int64_t sweep = Sine(uint32_t(int64_t(t) * Increment(Hertz(1))) - quarterTurn);
-        tone.Run(sum / 4, Hertz(1300) + Hertz(800) * sweep / unity, unity);
-        if (t >= secondLength) track.Add(t - secondLength, tone.low);
+        const int64_t sweep = sine(uint32_t(int64_t(t) * phaseIncrement(hertz(1))) - quarterTurn);
+        tone.run(sum / 4, hertz(1300) + hertz(800) * sweep / unity, unity);
+        if (t >= secondLength) track.add(t - secondLength, tone.low);
     }
 }
 
-void RenderStab(Track &track) {
-    for (int step : {2, 6}) ChordHit(track, Step(step), rate / 4, {57, 60, 64, 69}, Hertz(5000), uint32_t(80 + step));
+void renderStab(Track &track) {
+    for (int step : {2, 6})
+        chordHit(track, stepStart(step), rate / 4, {57, 60, 64, 69}, hertz(5000), uint32_t(80 + step));
 }
 
 // Sixteen notes a second up and down the chord, each with echoes three sixteenths on.
-void RenderArp(Track &track) {
+void renderArp(Track &track) {
     constexpr int noteNumbers[16] = {69, 72, 76, 81, 76, 72, 69, 72, 76, 81, 84, 81, 76, 72, 76, 81};
     Track dry(secondLength, true);
     for (int step = 0; step < 16; step++) {
-        const uint32_t increment = Increment(NoteMilliHertz(noteNumbers[step]));
+        const uint32_t increment = phaseIncrement(noteMilliHertz(noteNumbers[step]));
         Filter tone;
         uint32_t phase = 0;
-        const int length = Step(1, 16) * 2;
+        const int length = stepStart(1, 16) * 2;
         for (int t = 0; t < length; t++) {
             phase += increment;
-            tone.Run(Pulse(phase, increment, 0x40000000u), Hertz(1200) + Hertz(5000) * Fall(t, length, 2) / unity, unity);
-            dry.Add(Step(step, 16) + t, tone.low * Fall(t, length, 2) / unity * Rise(t, 30) >> 16);
+            tone.run(pulseWave(phase, increment, 0x40000000u),
+                     hertz(1200) + hertz(5000) * falling(t, length, 2) / unity, unity);
+            dry.add(stepStart(step, 16) + t, tone.low * falling(t, length, 2) / unity * rising(t, 30) >> 16);
         }
     }
     int64_t gain = unity;
     for (int echo = 0; echo < 4; echo++, gain = gain * 45 / 100) {
-        const int delay = echo * Step(3);
-        for (int i = 0; i < secondLength; i++) track.Add(i + delay, dry.Values()[size_t(i)] * gain >> 16);
+        const int delay = echo * stepStart(3);
+        for (int i = 0; i < secondLength; i++) track.add(i + delay, dry.values()[size_t(i)] * gain >> 16);
     }
 }
 
 // The chord as a fast arpeggio, fifty notes a second, with a swelling pulse width.
-void RenderChip(Track &track) {
+void renderChip(Track &track) {
     constexpr int noteNumbers[3] = {69, 72, 76};
     constexpr int beatLength = secondLength / 2;
     for (int beat = 0; beat < 2; beat++) {
         uint32_t phase = 0;
         for (int t = 0; t < beatLength; t++) {
             const int note = noteNumbers[(t / (rate / 50)) % 3];
-            const uint32_t increment = Increment(NoteMilliHertz(note));
+            const uint32_t increment = phaseIncrement(noteMilliHertz(note));
             phase += increment;
             const uint32_t width = 0x20000000u + uint32_t(int64_t(t) * 0x40000000 / beatLength);
-            const int64_t level = (unity / 4 + Fall(t, beatLength, 2) * 3 / 4) * Rise(t, 40) / unity;
-            const int64_t release = Fall(t - (beatLength - 300), 300, 1);
-            track.Add(beat * beatLength + t, Pulse(phase, increment, width) * level / unity * release >> 16);
+            const int64_t level = (unity / 4 + falling(t, beatLength, 2) * 3 / 4) * rising(t, 40) / unity;
+            const int64_t release = falling(t - (beatLength - 300), 300, 1);
+            track.add(beat * beatLength + t, pulseWave(phase, increment, width) * level / unity * release >> 16);
         }
     }
 }
 
 // A gliding lead, E5 (held) G5 A5 G5 E5 D5, with delayed vibrato and a rest at the end.
-void RenderLead(Track &track) {
+void renderLead(Track &track) {
     struct Note { int step, length, note; };
     constexpr Note melody[] = {{0, 2, 76}, {2, 1, 79}, {3, 1, 81}, {4, 1, 79}, {5, 1, 76}, {6, 1, 74}};
     Filter tone;
     uint32_t phase = 0, vibrato = 0;
-    int64_t pitch = NoteMilliHertz(76);
-    const int end = Step(7) - 800;
+    int64_t pitch = noteMilliHertz(76);
+    const int end = stepStart(7) - 800;
     for (int t = 0; t < end + 1200; t++) {
         int64_t target = pitch;
         int into = 0;
         for (const Note &n : melody)
-            if (t >= Step(n.step)) target = NoteMilliHertz(n.note), into = t - Step(n.step);
+            if (t >= stepStart(n.step)) target = noteMilliHertz(n.note), into = t - stepStart(n.step);
         pitch += (target - pitch) / 300;  // glide
-        vibrato += Increment(Hertz(6));
-        const int64_t bent = pitch + (pitch * Sine(vibrato) / unity) * Rise(into, 6000) / unity / 160;
-        const uint32_t increment = Increment(bent);
+        vibrato += phaseIncrement(hertz(6));
+        const int64_t bent = pitch + (pitch * sine(vibrato) / unity) * rising(into, 6000) / unity / 160;
+        const uint32_t increment = phaseIncrement(bent);
         phase += increment;
-        tone.Run((Saw(phase, increment) + Pulse(phase, increment, 0x60000000u)) / 2, Hertz(3600), unity * 3 / 4);
-        const int64_t gate = t < end ? Rise(t, 200) : Fall(t - end, 1200, 2);
-        const int64_t accent = unity * 6 / 10 + Fall(into, Step(1), 2) * 4 / 10;  // each note leans in
-        track.Add(t, (tone.low * gate >> 16) * accent >> 16);
+        tone.run((sawWave(phase, increment) + pulseWave(phase, increment, 0x60000000u)) / 2, hertz(3600),
+                 unity * 3 / 4);
+        const int64_t gate = t < end ? rising(t, 200) : falling(t - end, 1200, 2);
+        const int64_t accent = unity * 6 / 10 + falling(into, stepStart(1), 2) * 4 / 10;  // each note leans in
+        track.add(t, (tone.low * gate >> 16) * accent >> 16);
     }
 }
 
-void RenderBell(Track &track) {
-    Bell(track, Step(0), rate, 81);
-    Bell(track, Step(3), rate * 3 / 4, 88);
-    Bell(track, Step(5), rate * 3 / 4, 84);
+void renderBell(Track &track) {
+    bell(track, stepStart(0), rate, 81);
+    bell(track, stepStart(3), rate * 3 / 4, 88);
+    bell(track, stepStart(5), rate * 3 / 4, 84);
 }
 
-void RenderPluck(Track &track) {
+void renderPluck(Track &track) {
     constexpr int noteNumbers[8] = {57, 64, 69, 64, 60, 64, 69, 72};
-    for (int step = 0; step < 8; step++) PluckString(track, Step(step), rate * 3 / 4, noteNumbers[step], uint32_t(90 + step));
+    for (int step = 0; step < 8; step++)
+        pluckString(track, stepStart(step), rate * 3 / 4, noteNumbers[step], uint32_t(90 + step));
 }
 
-void RenderOrgan(Track &track) {
+void renderOrgan(Track &track) {
     constexpr bool hits[8] = {true, false, true, true, false, true, false, true};
     for (int step = 0; step < 8; step++)
-        if (hits[step]) OrganHit(track, Step(step), Step(1) * 6 / 10, {57, 60, 64, 67});
+        if (hits[step]) organHit(track, stepStart(step), stepStart(1) * 6 / 10, {57, 60, 64, 67});
 }
 
-void RenderZap(Track &track) {  // two laser shots, half a second
+void renderZap(Track &track) {  // two laser shots, half a second
     for (int shot = 0; shot < 2; shot++) {
         uint32_t phase = 0;
         const int length = rate / 5;
         for (int t = 0; t < length; t++) {
-            const int64_t pitch = Hertz(140) + Hertz(3200) * Fall(t, length, 4) / unity;
-            const uint32_t increment = Increment(pitch);
+            const int64_t pitch = hertz(140) + hertz(3200) * falling(t, length, 4) / unity;
+            const uint32_t increment = phaseIncrement(pitch);
             phase += increment;
-            const int64_t level = Fall(t, length, 1) * Rise(t, 20) >> 16;
-            track.Add(shot * Step(2) + t, Pulse(phase, increment, 0x50000000u) * level >> 16);
+            const int64_t level = falling(t, length, 1) * rising(t, 20) >> 16;
+            track.add(shot * stepStart(2) + t, pulseWave(phase, increment, 0x50000000u) * level >> 16);
         }
     }
 }
 
 // Filtered noise rising in pitch and loudness into the loop point, then cut off.
-void RenderRiser(Track &track) {
+void renderRiser(Track &track) {
     Noise noise(110);
     Filter sweep;
     const int fade = rate / 50;
     for (int t = 0; t < secondLength; t++) {
-        const int64_t rise = Rise(t, secondLength - fade);
-        sweep.Run(noise.Next(), Hertz(300) + Hertz(7000) * PowerQ16(rise, 2) / unity, unity / 3);
-        const int64_t level = PowerQ16(rise, 3) * Fall(t - (secondLength - fade), fade, 1) >> 16;
-        track.Add(t, sweep.band * level >> 16);
+        const int64_t rise = rising(t, secondLength - fade);
+        sweep.run(noise.next(), hertz(300) + hertz(7000) * powerQ16(rise, 2) / unity, unity / 3);
+        const int64_t level = powerQ16(rise, 3) * falling(t - (secondLength - fade), fade, 1) >> 16;
+        track.add(t, sweep.band * level >> 16);
     }
 }
 
 // The name, said by a robot three times: a buzz through two moving vowel formants.
-void RenderZorp(Track &track) {
+void renderZorp(Track &track) {
     for (int word = 0; word < 3; word++) {
         Filter low, high;
         uint32_t phase = 0;
         const int length = rate / 5;
         for (int t = 0; t < length; t++) {
-            const uint32_t increment = Increment(Hertz(110) - Hertz(30) * Rise(t, length) / unity + Hertz(word * 14));
+            const uint32_t increment =
+                phaseIncrement(hertz(110) - hertz(30) * rising(t, length) / unity + hertz(word * 14));
             phase += increment;
-            const int64_t buzz = Saw(phase, increment);
-            const int64_t opened = Rise(t, length);
-            low.Run(buzz, Hertz(280) + Hertz(480) * Fall(opened, unity, 1) * opened / unity / unity * 4, unity / 5);
-            high.Run(buzz, Hertz(2300) - Hertz(1500) * opened / unity, unity / 4);
-            const int64_t level = Rise(t, 200) * Fall(t - length * 3 / 4, length / 4, 2) >> 16;
-            track.Add(word * Step(2) + t, (low.band + high.band / 2) * level >> 16);
+            const int64_t buzz = sawWave(phase, increment);
+            const int64_t opened = rising(t, length);
+            low.run(buzz, hertz(280) + hertz(480) * falling(opened, unity, 1) * opened / unity / unity * 4, unity / 5);
+            high.run(buzz, hertz(2300) - hertz(1500) * opened / unity, unity / 4);
+            const int64_t level = rising(t, 200) * falling(t - length * 3 / 4, length / 4, 2) >> 16;
+            track.add(word * stepStart(2) + t, (low.band + high.band / 2) * level >> 16);
         }
     }
 }
@@ -1124,27 +1135,27 @@ struct SampleRecipe {
 };
 
 constexpr SampleRecipe sampleRecipes[25] = {
-    {"KICK", secondLength, 32000, RenderKick},       {"BOOM", secondLength, 32000, RenderBoom},
-    {"SNARE", secondLength, 32000, RenderSnare},     {"CLAP", secondLength, 31000, RenderClap},
-    {"HATS", secondLength, 29000, RenderHats},       {"OPEN HAT", secondLength, 29000, RenderOpenHat},
-    {"SHAKER", secondLength, 28000, RenderShaker},   {"RIDE", secondLength, 29000, RenderRide},
-    {"TOMS", secondLength, 32000, RenderToms},       {"RIMSHOT", secondLength, 30000, RenderRimshot},
-    {"BASS", secondLength, 32000, RenderBass},       {"SUB BASS", secondLength, 32000, RenderSubBass},
-    {"ACID", secondLength, 32000, RenderAcid},       {"REESE", secondLength, 32000, RenderReese},
-    {"STAB", secondLength, 32000, RenderStab},       {"PAD", secondLength, 32000, RenderPad},
-    {"ARP", secondLength, 32000, RenderArp},         {"CHIP", secondLength, 30000, RenderChip},
-    {"LEAD", secondLength, 32000, RenderLead},       {"BELL", secondLength, 32000, RenderBell},
-    {"PLUCK", secondLength, 32000, RenderPluck},     {"ORGAN", secondLength, 32000, RenderOrgan},
-    {"ZAP", secondLength / 2, 30000, RenderZap},     {"RISER", secondLength, 32000, RenderRiser},
-    {"ZORP", secondLength * 3 / 4, 32000, RenderZorp},
+    {"KICK", secondLength, 32000, renderKick},       {"BOOM", secondLength, 32000, renderBoom},
+    {"SNARE", secondLength, 32000, renderSnare},     {"CLAP", secondLength, 31000, renderClap},
+    {"HATS", secondLength, 29000, renderHats},       {"OPEN HAT", secondLength, 29000, renderOpenHat},
+    {"SHAKER", secondLength, 28000, renderShaker},   {"RIDE", secondLength, 29000, renderRide},
+    {"TOMS", secondLength, 32000, renderToms},       {"RIMSHOT", secondLength, 30000, renderRimshot},
+    {"BASS", secondLength, 32000, renderBass},       {"SUB BASS", secondLength, 32000, renderSubBass},
+    {"ACID", secondLength, 32000, renderAcid},       {"REESE", secondLength, 32000, renderReese},
+    {"STAB", secondLength, 32000, renderStab},       {"PAD", secondLength, 32000, renderPad},
+    {"ARP", secondLength, 32000, renderArp},         {"CHIP", secondLength, 30000, renderChip},
+    {"LEAD", secondLength, 32000, renderLead},       {"BELL", secondLength, 32000, renderBell},
+    {"PLUCK", secondLength, 32000, renderPluck},     {"ORGAN", secondLength, 32000, renderOrgan},
+    {"ZAP", secondLength / 2, 30000, renderZap},     {"RISER", secondLength, 32000, renderRiser},
+    {"ZORP", secondLength * 3 / 4, 32000, renderZorp},
 };
 
 // Renders a recipe, removes any offset from a loop, and scales the loudest value to
 // the recipe's peak.
-std::vector<int16_t> MakeSample(const SampleRecipe &recipe) {
+std::vector<int16_t> makeSample(const SampleRecipe &recipe) {
     Track track(recipe.length, recipe.length == secondLength);
     recipe.render(track);
-    std::vector<int64_t> &values = track.Values();
+    std::vector<int64_t> &values = track.values();
     if (recipe.length == secondLength) {
         int64_t sum = 0;
         for (int64_t value : values) sum += value;
@@ -1159,7 +1170,7 @@ std::vector<int16_t> MakeSample(const SampleRecipe &recipe) {
     return sample;
 }
 
-std::vector<uint8_t> WavBytes(const std::vector<int16_t> &sample) {
+std::vector<uint8_t> wavBytes(const std::vector<int16_t> &sample) {
     const uint32_t dataBytes = uint32_t(sample.size() * 2);
     std::vector<uint8_t> bytes;
     auto tag = [&](const char *text) { bytes.insert(bytes.end(), text, text + 4); };
@@ -1188,43 +1199,43 @@ struct DataSet {
     std::vector<std::vector<int16_t>> samples;
 };
 
-DataSet MakeEverything() {
+DataSet makeEverything() {
     DataSet data;
-    data.font = FontSheet();
-    data.logo = Logo();
-    data.cylinder = CylinderLogo();
-    for (const BallRecipe &recipe : ballRecipes) data.balls.push_back(Ball(recipe));
-    for (const SampleRecipe &recipe : sampleRecipes) data.samples.push_back(MakeSample(recipe));
+    data.font = fontSheet();
+    data.logo = logoPicture();
+    data.cylinder = cylinderLogoPicture();
+    for (const BallRecipe &recipe : ballRecipes) data.balls.push_back(ballPicture(recipe));
+    for (const SampleRecipe &recipe : sampleRecipes) data.samples.push_back(makeSample(recipe));
     return data;
 }
 
-void WriteFile(const std::filesystem::path &path, const std::vector<uint8_t> &bytes) {
+void writeFile(const std::filesystem::path &path, const std::vector<uint8_t> &bytes) {
     std::FILE *file = std::fopen(path.string().c_str(), "wb");
-    if (file == nullptr) Fail("cannot write " + path.string());
+    if (file == nullptr) fail("cannot write " + path.string());
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    if (std::fclose(file) != 0 || !written) Fail("cannot write " + path.string());
+    if (std::fclose(file) != 0 || !written) fail("cannot write " + path.string());
 }
 
-void WriteEverything(const std::filesystem::path &folder, const DataSet &data) {
+void writeEverything(const std::filesystem::path &folder, const DataSet &data) {
     const std::filesystem::path gfx = folder / "gfx", snd = folder / "snd";
     for (const auto &path : {gfx, snd}) {
         std::error_code error;
         std::filesystem::create_directories(path, error);
         if (error || !std::filesystem::is_directory(path, error))
-            Fail("cannot make folder " + path.string());
+            fail("cannot make folder " + path.string());
     }
-    WriteFile(gfx / "font8.pbm", PbmBytes(data.font));
-    WriteFile(gfx / "ZORP.pbm", PbmBytes(data.logo));
-    WriteFile(gfx / "ZORPCYLI.ppm", PpmBytes(data.cylinder));
+    writeFile(gfx / "font8.pbm", pbmBytes(data.font));
+    writeFile(gfx / "ZORP.pbm", pbmBytes(data.logo));
+    writeFile(gfx / "ZORPCYLI.ppm", ppmBytes(data.cylinder));
     for (size_t i = 0; i < data.balls.size(); i++)
-        WriteFile(gfx / ("3Dball-" + std::string(1, char('a' + i)) + ".ppm"), PpmBytes(data.balls[i]));
+        writeFile(gfx / ("3Dball-" + std::string(1, char('a' + i)) + ".ppm"), ppmBytes(data.balls[i]));
     for (size_t i = 0; i < data.samples.size(); i++)
-        WriteFile(snd / ("sample-" + std::to_string(i) + ".wav"), WavBytes(data.samples[i]));
+        writeFile(snd / ("sample-" + std::to_string(i) + ".wav"), wavBytes(data.samples[i]));
 }
 
 // ------------------------------------------------------------------ contact sheet
 
-void DrawText(Picture &target, int x, int y, const std::string &text, int scale, uint32_t colour) {
+void drawText(Picture &target, int x, int y, const std::string &text, int scale, uint32_t colour) {
     for (size_t i = 0; i < text.size(); i++) {
         const Glyph &glyph = glyphSet[uint8_t(text[i]) & 0x7F];
         for (int row = 0; row < 8; row++)
@@ -1232,62 +1243,63 @@ void DrawText(Picture &target, int x, int y, const std::string &text, int scale,
                 if (glyph[row] & (0x80 >> bit))
                     for (int sy = 0; sy < scale; sy++)
                         for (int sx = 0; sx < scale; sx++)
-                            target.Set(x + (int(i) * 8 + bit) * scale + sx, y + row * scale + sy, colour);
+                            target.set(x + (int(i) * 8 + bit) * scale + sx, y + row * scale + sy, colour);
     }
 }
 
 // Copies a picture enlarged by scale; pixels of 0 show the backdrop when transparent.
-void Paste(Picture &target, const Picture &source, int x, int y, int scale, bool transparent) {
+void paste(Picture &target, const Picture &source, int x, int y, int scale, bool transparent) {
     for (int sy = 0; sy < source.height * scale; sy++)
         for (int sx = 0; sx < source.width * scale; sx++) {
-            const uint32_t colour = source.Get(sx / scale, sy / scale);
-            if (!transparent || colour != 0) target.Set(x + sx, y + sy, colour);
+            const uint32_t colour = source.get(sx / scale, sy / scale);
+            if (!transparent || colour != 0) target.set(x + sx, y + sy, colour);
         }
 }
 
-Picture ScaleNearest(const Picture &source, int width, int height) {
+Picture scaleNearest(const Picture &source, int width, int height) {
     Picture scaled(width, height);
     for (int y = 0; y < height; y++)
-        for (int x = 0; x < width; x++) scaled.At(x, y) = source.Get(x * source.width / width, y * source.height / height);
+        for (int x = 0; x < width; x++)
+            scaled.at(x, y) = source.get(x * source.width / width, y * source.height / height);
     return scaled;
 }
 
-uint32_t Average(uint32_t a, uint32_t b) { return ((a >> 1) & 0x7F7F7F) + ((b >> 1) & 0x7F7F7F); }
+uint32_t average(uint32_t a, uint32_t b) { return ((a >> 1) & 0x7F7F7F) + ((b >> 1) & 0x7F7F7F); }
 
 // A still of the wave part: climbing bars, the top line of text, the same text in
 // balls on three sine waves, the cylinder logo blended over the bottom.
-Picture WavePreview(const DataSet &data) {
+Picture wavePreview(const DataSet &data) {
     Picture screen(320, 240);
     for (int y = 0; y < 240; y++) {
         const uint32_t turn = uint32_t(y) * (0xFFFFFFFFu / 240);
-        const uint32_t colour = Rgb(128 + Sine(turn) * 110 / unity, 128 + Sine(turn + 0x55555555u) * 110 / unity,
-                                    128 + Sine(turn + 0xAAAAAAAAu) * 110 / unity);
-        for (int x = 0; x < 320; x++) screen.At(x, y) = colour;
+        const uint32_t colour = rgb(128 + sine(turn) * 110 / unity, 128 + sine(turn + 0x55555555u) * 110 / unity,
+                                    128 + sine(turn + 0xAAAAAAAAu) * 110 / unity);
+        for (int x = 0; x < 320; x++) screen.at(x, y) = colour;
     }
     Picture strip(320, 8);
-    DrawText(strip, 0, 0, "ZORP DEMO #9999 ", 1, 0xFFFFFF);
+    drawText(strip, 0, 0, "ZORP DEMO #9999 ", 1, 0xFFFFFF);
     for (int y = 0; y < 8; y++)
         for (int x = 0; x < 320; x++)
-            if (strip.At(x, y) != 0) screen.At(x, y) = strip.At(x, y);
+            if (strip.at(x, y) != 0) screen.at(x, y) = strip.at(x, y);
     const Picture &base = data.balls[14];
     std::vector<Picture> scaled(64);
-    for (int i = 1; i < 64; i++) scaled[size_t(i)] = ScaleNearest(base, 2 * i, 2 * i);
+    for (int i = 1; i < 64; i++) scaled[size_t(i)] = scaleNearest(base, 2 * i, 2 * i);
     const int rowStep = (240 - data.cylinder.height - 8) / 8;
-    auto wave = [](int phase) { return Sine(uint32_t(phase % 1024) << 22); };  // Q16, not Q15
+    auto wave = [](int phase) { return sine(uint32_t(phase % 1024) << 22); };  // Q16, not Q15
     for (int i = 0; i < 8; i++)
         for (int j = 0; j < 320; j++) {
-            if (strip.At(j, i) == 0) continue;
+            if (strip.at(j, i) == 0) continue;
             const int y = int((wave(233 + 47 * i) * 8) >> 16) + i * rowStep + 16;
             const int x = int((wave(51 * j) * 8) >> 16) + j * 12;
             const int s = int((wave(233 + 47 * (i + j)) * 8) >> 17) + 2 + 8;
-            Paste(screen, scaled[size_t(s)], x, y, 1, true);
+            paste(screen, scaled[size_t(s)], x, y, 1, true);
         }
     const int left = (320 - data.cylinder.width) / 2, top = 240 - data.cylinder.height;
     for (int y = 0; y < data.cylinder.height; y++)
         for (int x = 0; x < data.cylinder.width; x++) {
-            const uint32_t colour = data.cylinder.Get(x, y);
+            const uint32_t colour = data.cylinder.get(x, y);
             if (colour != 0 && left + x >= 0 && left + x < 320)
-                screen.At(left + x, top + y) = Average(colour, screen.At(left + x, top + y));
+                screen.at(left + x, top + y) = average(colour, screen.at(left + x, top + y));
         }
     return screen;
 }
@@ -1296,7 +1308,7 @@ constexpr int scopeMix[] = {0, 10, 15, 16, 19};
 
 // A still of the scope part: the logo shaken about and blended over a screen that
 // darkens every frame, and the line of a mix of a few samples.
-Picture ScopePreview(const DataSet &data) {
+Picture scopePreview(const DataSet &data) {
     Picture screen(320, 240);
     std::vector<int64_t> mix(size_t(secondLength), 0);
     for (int index : scopeMix)
@@ -1304,89 +1316,93 @@ Picture ScopePreview(const DataSet &data) {
     Noise jitter(7);
     int position = 0;
     for (int frame = 0; frame < 48; frame++) {
-        const int y = int((jitter.Next() & 0x7FFF) % 32) + 16;
-        const int x = (320 - data.logo.width) / 2 + int((jitter.Next() & 0x7FFF) % 32) - 16;
+        const int y = int((jitter.next() & 0x7FFF) % 32) + 16;
+        const int x = (320 - data.logo.width) / 2 + int((jitter.next() & 0x7FFF) % 32) - 16;
         for (int ly = 0; ly < data.logo.height; ly++)
             for (int lx = 0; lx < data.logo.width; lx++) {
-                const uint32_t colour = data.logo.Get(lx, ly);
+                const uint32_t colour = data.logo.get(lx, ly);
                 if (colour != 0 && x + lx >= 0 && x + lx < 320 && y + ly < 240)
-                    screen.At(x + lx, y + ly) = Average(colour, screen.At(x + lx, y + ly));
+                    screen.at(x + lx, y + ly) = average(colour, screen.at(x + lx, y + ly));
             }
         for (uint32_t &pixel : screen.pixels)
-            pixel = Rgb(Red(pixel) - 8, Green(pixel) - 8, Blue(pixel) - 8);
-        const uint32_t colour = uint32_t(jitter.Next() & 0x7FFF) | 0x808080;
+            pixel = rgb(redOf(pixel) - 8, greenOf(pixel) - 8, blueOf(pixel) - 8);
+        const uint32_t colour = uint32_t(jitter.next() & 0x7FFF) | 0x808080;
         for (int column = 0; column < 320; column++) {
             const int64_t value = mix[size_t((column + position) % secondLength)] / 8;
-            screen.Set(column, 120 + int(value >> 4), colour);
+            screen.set(column, 120 + int(value >> 4), colour);
         }
         position = (position + 919) % secondLength;
     }
     return screen;
 }
 
-Picture WavePlot(const std::vector<int16_t> &sample, uint32_t colour) {
+Picture wavePlot(const std::vector<int16_t> &sample, uint32_t colour) {
     constexpr int pictureWidth = 320, pictureHeight = 72;
     Picture plot(pictureWidth, pictureHeight, 0x101018);
-    for (int x = 0; x < pictureWidth; x++) plot.At(x, pictureHeight / 2) = 0x303040;
+    for (int x = 0; x < pictureWidth; x++) plot.at(x, pictureHeight / 2) = 0x303040;
     for (int x = 0; x < pictureWidth; x++) {
         const size_t from = size_t(x) * secondLength / pictureWidth, to = size_t(x + 1) * secondLength / pictureWidth;
         int low = 0, high = 0;
-        for (size_t i = from; i < to && i < sample.size(); i++) low = std::min<int>(low, sample[i]), high = std::max<int>(high, sample[i]);
-        const int top = pictureHeight / 2 - high * (pictureHeight / 2 - 1) / 32768, bottom = pictureHeight / 2 - low * (pictureHeight / 2 - 1) / 32768;
-        for (int y = top; y <= bottom; y++) plot.Set(x, y, colour);
+        for (size_t i = from; i < to && i < sample.size(); i++)
+            low = std::min<int>(low, sample[i]), high = std::max<int>(high, sample[i]);
+        const int top = pictureHeight / 2 - high * (pictureHeight / 2 - 1) / 32768,
+                  bottom = pictureHeight / 2 - low * (pictureHeight / 2 - 1) / 32768;
+        for (int y = top; y <= bottom; y++) plot.set(x, y, colour);
     }
-    for (int beat = 1; beat < 8; beat++) plot.At(beat * pictureWidth / 8, 0) = plot.At(beat * pictureWidth / 8, pictureHeight - 1) = 0x606070;
+    for (int beat = 1; beat < 8; beat++)
+        plot.at(beat * pictureWidth / 8, 0) = plot.at(beat * pictureWidth / 8, pictureHeight - 1) = 0x606070;
     return plot;
 }
 
-Picture ContactSheet(const DataSet &data) {
+Picture contactSheet(const DataSet &data) {
     constexpr uint32_t backdropColour = 0x1C1E26, ink = 0xC8CCD8, dim = 0x80869A;
     Picture sheet(1016, 1520, backdropColour);
-    DrawText(sheet, 16, 16, "ZORPDEMO DATA FILES", 3, 0xFFFFFF);
-    DrawText(sheet, 16, 48, "MADE BY TOOLS/ZORPGEN.CPP", 1, dim);
+    drawText(sheet, 16, 16, "ZORPDEMO DATA FILES", 3, 0xFFFFFF);
+    drawText(sheet, 16, 48, "MADE BY TOOLS/ZORPGEN.CPP", 1, dim);
 
     int y = 72;
-    DrawText(sheet, 16, y, "GFX/FONT8.PBM  X3", 1, ink);
-    Paste(sheet, data.font, 16, y + 12, 3, false);
-    DrawText(sheet, 432, y, "GFX/ZORP.PBM  X2", 1, ink);
-    Paste(sheet, data.logo, 432, y + 12, 2, false);
-    DrawText(sheet, 432, y + 140, "GFX/ZORPCYLI.PPM", 1, ink);
-    Paste(sheet, data.cylinder, 432, y + 152, 1, false);
+    drawText(sheet, 16, y, "GFX/FONT8.PBM  X3", 1, ink);
+    paste(sheet, data.font, 16, y + 12, 3, false);
+    drawText(sheet, 432, y, "GFX/ZORP.PBM  X2", 1, ink);
+    paste(sheet, data.logo, 432, y + 12, 2, false);
+    drawText(sheet, 432, y + 140, "GFX/ZORPCYLI.PPM", 1, ink);
+    paste(sheet, data.cylinder, 432, y + 152, 1, false);
 
     y = 296;
-    DrawText(sheet, 16, y, "GFX/3DBALL-A.PPM .. -P.PPM  X2 OVER A CHECKER (0 IS TRANSPARENT)", 1, ink);
+    drawText(sheet, 16, y, "GFX/3DBALL-A.PPM .. -P.PPM  X2 OVER A CHECKER (0 IS TRANSPARENT)", 1, ink);
     for (size_t i = 0; i < data.balls.size(); i++) {
         const int x = 16 + int(i) * 62, top = y + 14;
         for (int cy = 0; cy < 70; cy++)
-            for (int cx = 0; cx < 60; cx++) sheet.Set(x + cx, top + cy, ((cx / 6 + cy / 6) % 2) ? 0x50545E : 0x3A3D46);
+            for (int cx = 0; cx < 60; cx++) sheet.set(x + cx, top + cy, ((cx / 6 + cy / 6) % 2) ? 0x50545E : 0x3A3D46);
         const Picture &ball = data.balls[i];
-        Paste(sheet, ball, x + 30 - ball.width, top + 35 - ball.height, 2, true);
-        DrawText(sheet, x + 26, top + 74, std::string(1, char('A' + i)), 1, dim);
+        paste(sheet, ball, x + 30 - ball.width, top + 35 - ball.height, 2, true);
+        drawText(sheet, x + 26, top + 74, std::string(1, char('A' + i)), 1, dim);
     }
 
     y = 400;
-    DrawText(sheet, 16, y, "WAVE PART PREVIEW  X2", 1, ink);
-    Paste(sheet, WavePreview(data), 16, y + 12, 2, false);
-    DrawText(sheet, 672, y, "BALL O AT 126 PIXELS", 1, ink);
-    const Picture big = ScaleNearest(data.balls[14], 126, 126);
+    drawText(sheet, 16, y, "WAVE PART PREVIEW  X2", 1, ink);
+    paste(sheet, wavePreview(data), 16, y + 12, 2, false);
+    drawText(sheet, 672, y, "BALL O AT 126 PIXELS", 1, ink);
+    const Picture big = scaleNearest(data.balls[14], 126, 126);
     for (int cy = 0; cy < 136; cy++)
-        for (int cx = 0; cx < 136; cx++) sheet.Set(672 + cx, y + 12 + cy, ((cx / 8 + cy / 8) % 2) ? 0x50545E : 0x3A3D46);
-    Paste(sheet, big, 677, y + 17, 1, true);
+        for (int cx = 0; cx < 136; cx++)
+            sheet.set(672 + cx, y + 12 + cy, ((cx / 8 + cy / 8) % 2) ? 0x50545E : 0x3A3D46);
+    paste(sheet, big, 677, y + 17, 1, true);
     std::string mixed = "SCOPE PREVIEW:";
     for (int index : scopeMix) mixed += std::string(" ") + sampleRecipes[index].label;
-    DrawText(sheet, 672, y + 160, mixed, 1, ink);
-    Paste(sheet, ScopePreview(data), 672, y + 172, 1, false);
+    drawText(sheet, 672, y + 160, mixed, 1, ink);
+    paste(sheet, scopePreview(data), 672, y + 172, 1, false);
 
     y = 904;
-    DrawText(sheet, 16, y, "SND/SAMPLE-0.WAV .. -24.WAV  ONE SECOND EACH, TICKS ON SIXTEENTHS AT 120 BPM", 1, ink);
+    drawText(sheet, 16, y, "SND/SAMPLE-0.WAV .. -24.WAV  ONE SECOND EACH, TICKS ON SIXTEENTHS AT 120 BPM", 1, ink);
     constexpr uint32_t plotColours[5] = {0xFF8050, 0xFFD040, 0x60E080, 0x60C0FF, 0xD080FF};
     for (size_t i = 0; i < data.samples.size(); i++) {
         const int column = int(i % 3), row = int(i / 3);
         const int x = 16 + column * 332, top = y + 16 + row * 66;
         const uint32_t colour = plotColours[i < 10 ? (i < 4 ? 0 : 1) : i < 14 ? 2 : i < 22 ? 3 : 4];
-        Picture plot = WavePlot(data.samples[i], colour);
-        Paste(sheet, ScaleNearest(plot, 320, 54), x, top + 10, 1, false);
-        DrawText(sheet, x, top, std::to_string(i) + " " + sampleRecipes[i].label, 1, ink);
+        Picture plot = wavePlot(data.samples[i], colour);
+        paste(sheet, scaleNearest(plot, 320, 54), x, top + 10, 1, false);
+        drawText(sheet, x, top, std::to_string(i) + " " + sampleRecipes[i].label, 1, ink);
     }
     return sheet;
 }
@@ -1394,9 +1410,9 @@ Picture ContactSheet(const DataSet &data) {
 }  // namespace
 
 int main(int argc, char **argv) {
-    if (argc < 2 || argc > 3) Fail("usage: zorpgen <run folder> [<contact sheet .ppm>]");
-    const DataSet data = MakeEverything();
-    WriteEverything(argv[1], data);
-    if (argc == 3) WriteFile(argv[2], PpmBytes(ContactSheet(data)));
+    if (argc < 2 || argc > 3) fail("usage: zorpgen <run folder> [<contact sheet .ppm>]");
+    const DataSet data = makeEverything();
+    writeEverything(argv[1], data);
+    if (argc == 3) writeFile(argv[2], ppmBytes(contactSheet(data)));
     return 0;
 }
