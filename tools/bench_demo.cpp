@@ -22,7 +22,7 @@ namespace {
 // What start-up loads and makes, in its order, without the display, the keyboard and
 // the audio device: the parts then run with no device at all (a sample try still
 // runs every frame; nothing is queued).
-bool LoadDemoData() {
+bool loadDemoData() {
     // A missing image would end the program through the image module's hook.
     for (const char *name : {"/gfx/font8.pbm", "/gfx/ZORP.pbm", "/gfx/ZORPCYLI.ppm", "/gfx/3Dball-a.ppm",
                              "/gfx/3Dball-p.ppm"}) {
@@ -36,7 +36,7 @@ bool LoadDemoData() {
     return chdir(previous) == 0 && loaded;
 }
 
-void ReleaseDemoData() {
+void releaseDemoData() {
     for (IMG *&scaled : scaledBalls)
         if (scaled) IMGFree(&scaled);
     for (BALL &ball : balls)
@@ -51,54 +51,54 @@ void ReleaseDemoData() {
     if (font) FONTFree(&font);
 }
 
-void NoPresent(SDLDPY *, IMG *) {}
+void noPresent(SDLDPY *, IMG *) {}
 
 void BM_DemoStartUp(benchmark::State &state) {
     for (auto _ : state) {
-        const bool loaded = LoadDemoData();
+        const bool loaded = loadDemoData();
         state.PauseTiming();
         if (!loaded) {
-            ReleaseDemoData();
+            releaseDemoData();
             state.SkipWithError("cannot load the data in " ZORP_RUN_DIR);
             break;
         }
-        ReleaseDemoData();
+        releaseDemoData();
         state.ResumeTiming();
     }
 }
 BENCHMARK(BM_DemoStartUp)->Unit(benchmark::kMillisecond);
 
 // One iteration is one whole run of the part, all its frames.
-void RunPart(benchmark::State &state, void (*part)(), int frames) {
-    if (!LoadDemoData()) {
-        ReleaseDemoData();
+void runPart(benchmark::State &state, void (*part)(), int frames) {
+    if (!loadDemoData()) {
+        releaseDemoData();
         state.SkipWithError("cannot load the data in " ZORP_RUN_DIR);
         return;
     }
     void (*present)(SDLDPY *, IMG *) = DemoPresent;
-    DemoPresent = NoPresent;
+    DemoPresent = noPresent;
     for (auto _ : state) {
         request = 0;
         part();
     }
     DemoPresent = present;
-    ReleaseDemoData();
+    releaseDemoData();
     state.SetItemsProcessed(int64_t(state.iterations()) * frames);
     state.counters["fps"] = benchmark::Counter(double(state.iterations()) * frames, benchmark::Counter::kIsRate);
 }
 
-void BM_DemoFramesBalls(benchmark::State &state) { RunPart(state, DemoPartBalls, 750); }
+void BM_DemoFramesBalls(benchmark::State &state) { runPart(state, DemoPartBalls, 750); }
 BENCHMARK(BM_DemoFramesBalls)->Unit(benchmark::kMillisecond);
 
 void BM_DemoFramesWave(benchmark::State &state) {
-    RunPart(state, [] {
+    runPart(state, [] {
         scroller->speed = 4;  // the title and the ball text come into view at once
         DemoPartWave();
     }, 1500);
 }
 BENCHMARK(BM_DemoFramesWave)->Unit(benchmark::kMillisecond);
 
-void BM_DemoFramesScope(benchmark::State &state) { RunPart(state, DemoPartScope, 251); }
+void BM_DemoFramesScope(benchmark::State &state) { runPart(state, DemoPartScope, 251); }
 BENCHMARK(BM_DemoFramesScope)->Unit(benchmark::kMillisecond);
 
 }  // namespace

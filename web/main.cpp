@@ -13,45 +13,45 @@
 namespace {
 
 // Resumes on the browser's next animation frame, so the show runs at the display's rate.
-EM_ASYNC_JS(void, WaitForAnimationFrame, (), { await new Promise(resolve => requestAnimationFrame(resolve)); });
+EM_ASYNC_JS(void, waitForAnimationFrame, (), { await new Promise(resolve => requestAnimationFrame(resolve)); });
 
 // Never resumes: a held show keeps its last frame on the canvas.
-EM_ASYNC_JS(void, WaitForever, (), { await new Promise(() => {}); });
+EM_ASYNC_JS(void, waitForever, (), { await new Promise(() => {}); });
 
 // Tells the page that a frame is on the canvas; true when the show is to stop there.
-EM_JS(int, PagePresented, (int frame, int soundPosition), { return Module.zorpPresented(frame, soundPosition) ? 1 : 0; });
+EM_JS(int, pagePresented, (int frame, int soundPosition), { return Module.zorpPresented(frame, soundPosition) ? 1 : 0; });
 
 // Tells the page that the show has ended, with the demo's exit status.
-EM_JS(void, PageEnded, (int status), { Module.zorpEnded(status); });
+EM_JS(void, pageEnded, (int status), { Module.zorpEnded(status); });
 
 int framesPresented = 0;
 
-void PresentAndWait(SDLDPY *d, IMG *image) {
+void presentAndWait(SDLDPY *d, IMG *image) {
     SDLDPYShowIMG(d, image);
     framesPresented++;
-    if (PagePresented(framesPresented, audio ? SDLSNDPlayPosition(audio) : 0)) {
+    if (pagePresented(framesPresented, audio ? SDLSNDPlayPosition(audio) : 0)) {
         if (audio) SDL_PauseAudio(1);
-        WaitForever();
+        waitForever();
     }
-    WaitForAnimationFrame();
+    waitForAnimationFrame();
 }
 
 }  // namespace
 
 int main(int, char **) {
     if (SDL_Init(SDL_INIT_NOPARACHUTE) < 0) {
-        PageEnded(2);
+        pageEnded(2);
         return 2;
     }
-    DemoPresent = PresentAndWait;
+    DemoPresent = presentAndWait;
     const int status = DemoStart();
     if (status != 0) {
         DemoRelease();
-        PageEnded(status);
+        pageEnded(status);
         return status;
     }
     DemoRun();
     DemoStop();
-    PageEnded(1);
+    pageEnded(1);
     return 1;
 }

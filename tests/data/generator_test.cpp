@@ -15,14 +15,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> ExpectedFiles() {
+std::vector<std::string> expectedFiles() {
     std::vector<std::string> names = {"gfx/font8.pbm", "gfx/ZORP.pbm", "gfx/ZORPCYLI.ppm"};
     for (char letter = 'a'; letter <= 'p'; letter++) names.push_back(std::string("gfx/3Dball-") + letter + ".ppm");
     for (int i = 0; i < 25; i++) names.push_back("snd/sample-" + std::to_string(i) + ".wav");
     return names;
 }
 
-std::string ReadText(const fs::path &path) {
+std::string readText(const fs::path &path) {
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), {});
 }
@@ -50,19 +50,19 @@ struct Outcome {
 };
 
 // Runs the generator with the arguments (already quoted for the shell).
-Outcome Generate(const std::string &arguments, const ScratchFolder &scratch) {
+Outcome generate(const std::string &arguments, const ScratchFolder &scratch) {
     const fs::path out = scratch.path() / "stdout", err = scratch.path() / "stderr";
     const std::string command = std::string("'") + ZORPGEN_PATH + "' " + arguments + " >'" + out.string() + "' 2>'" +
                                 err.string() + "'";
     Outcome run;
     const int raw = std::system(command.c_str());
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.out = ReadText(out);
-    run.err = ReadText(err);
+    run.out = readText(out);
+    run.err = readText(err);
     return run;
 }
 
-std::set<std::string> FilesUnder(const fs::path &root) {
+std::set<std::string> filesUnder(const fs::path &root) {
     std::set<std::string> names;
     for (const auto &entry : fs::recursive_directory_iterator(root))
         if (entry.is_regular_file()) names.insert(fs::relative(entry.path(), root).generic_string());
@@ -74,19 +74,19 @@ TEST(Generator, WritesExactlyTheDemoFilesWithTheSameBytesEveryTime) {
     ASSERT_FALSE(scratch.path().empty());
     const fs::path first = scratch.path() / "first", second = scratch.path() / "second" / "nested";
     for (const fs::path &folder : {first, second}) {
-        const Outcome run = Generate("'" + folder.string() + "'", scratch);
+        const Outcome run = generate("'" + folder.string() + "'", scratch);
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, "");
     }
-    const std::vector<std::string> expected = ExpectedFiles();
-    EXPECT_EQ(FilesUnder(first), std::set<std::string>(expected.begin(), expected.end()));
+    const std::vector<std::string> expected = expectedFiles();
+    EXPECT_EQ(filesUnder(first), std::set<std::string>(expected.begin(), expected.end()));
     for (const std::string &name : expected) {
-        const std::string bytes = ReadText(first / name);
+        const std::string bytes = readText(first / name);
         EXPECT_FALSE(bytes.empty()) << name;
-        EXPECT_EQ(bytes, ReadText(second / name)) << name << " differs between two runs";
+        EXPECT_EQ(bytes, readText(second / name)) << name << " differs between two runs";
         // The build generated its run folder with this same generator.
-        EXPECT_EQ(bytes, ReadText(fs::path(ZORP_RUN_DIR) / name)) << name << " differs from the build's copy";
+        EXPECT_EQ(bytes, readText(fs::path(ZORP_RUN_DIR) / name)) << name << " differs from the build's copy";
     }
 }
 
@@ -95,8 +95,8 @@ TEST(Generator, OverwritesFilesLeftByAnEarlierRun) {
     const fs::path folder = scratch.path() / "run";
     fs::create_directories(folder / "gfx");
     std::ofstream(folder / "gfx" / "ZORP.pbm") << "stale";
-    ASSERT_EQ(Generate("'" + folder.string() + "'", scratch).status, 0);
-    EXPECT_EQ(ReadText(folder / "gfx" / "ZORP.pbm"), ReadText(fs::path(ZORP_RUN_DIR) / "gfx" / "ZORP.pbm"));
+    ASSERT_EQ(generate("'" + folder.string() + "'", scratch).status, 0);
+    EXPECT_EQ(readText(folder / "gfx" / "ZORP.pbm"), readText(fs::path(ZORP_RUN_DIR) / "gfx" / "ZORP.pbm"));
 }
 
 TEST(Generator, FailsWithOneLineOnStandardError) {
@@ -119,7 +119,7 @@ TEST(Generator, FailsWithOneLineOnStandardError) {
                                                 (plainFile / "sheet.ppm").string() + "'"},
     };
     for (const auto &c : cases) {
-        const Outcome run = Generate(c.arguments, scratch);
+        const Outcome run = generate(c.arguments, scratch);
         EXPECT_NE(run.status, 0) << c.what;
         EXPECT_EQ(run.out, "") << c.what;
         ASSERT_FALSE(run.err.empty()) << c.what;

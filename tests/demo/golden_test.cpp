@@ -31,7 +31,7 @@ using zorptest::Picture;
 
 using CrcTables = std::array<std::array<uint32_t, 256>, 4>;
 
-constexpr CrcTables MakeCrcTables() {
+constexpr CrcTables makeCrcTables() {
     CrcTables tables{};
     for (uint32_t byte = 0; byte < 256; byte++) {
         uint32_t crc = byte;
@@ -43,10 +43,10 @@ constexpr CrcTables MakeCrcTables() {
             tables[table][byte] = (tables[table - 1][byte] >> 8) ^ tables[0][tables[table - 1][byte] & 0xFF];
     return tables;
 }
-constexpr CrcTables crcTables = MakeCrcTables();
+constexpr CrcTables crcTables = makeCrcTables();
 
 // Continues a CRC over words, each taken as its four bytes, least significant first.
-uint32_t CrcWords(uint32_t crc, const uint32_t *words, size_t count) {
+uint32_t crcWords(uint32_t crc, const uint32_t *words, size_t count) {
     crc = ~crc;
     for (size_t i = 0; i < count; i++) {
         crc ^= words[i];
@@ -56,7 +56,7 @@ uint32_t CrcWords(uint32_t crc, const uint32_t *words, size_t count) {
     return ~crc;
 }
 
-uint32_t CrcBytes(uint32_t crc, const uint8_t *bytes, size_t count) {
+uint32_t crcBytes(uint32_t crc, const uint8_t *bytes, size_t count) {
     crc = ~crc;
     for (size_t i = 0; i < count; i++) crc = (crc >> 8) ^ crcTables[0][(crc ^ bytes[i]) & 0xFF];
     return ~crc;
@@ -64,14 +64,14 @@ uint32_t CrcBytes(uint32_t crc, const uint8_t *bytes, size_t count) {
 
 // ---- The data set ----
 
-uint32_t Mix(uint32_t a, uint32_t b) { return (a * 2654435761u) ^ (b * 40503u + 0x9E3779B9u); }
+uint32_t hashMix(uint32_t a, uint32_t b) { return (a * 2654435761u) ^ (b * 40503u + 0x9E3779B9u); }
 
 // Glyph cells of 8 x 8 for codes 0 to 127; codes up to the blank stay empty.
-Picture MakeFont() {
+Picture makeFont() {
     Picture font(128, 64);
     for (int code = 33; code < 128; code++)
         for (int row = 0; row < 8; row++) {
-            const uint32_t bits = Mix(uint32_t(code), uint32_t(row)) >> 11;
+            const uint32_t bits = hashMix(uint32_t(code), uint32_t(row)) >> 11;
             for (int column = 0; column < 8; column++)
                 if ((bits >> column) & 1) font.at(code % 16 * 8 + column, code / 16 * 8 + row) = 0xFFFFFF;
         }
@@ -79,7 +79,7 @@ Picture MakeFont() {
 }
 
 // A disc of shaded colours, never 0 inside, on a ground of 0.
-Picture MakeBall(int size, int shade) {
+Picture makeBall(int size, int shade) {
     Picture ball(size, size);
     for (int y = 0; y < size; y++)
         for (int x = 0; x < size; x++) {
@@ -91,21 +91,21 @@ Picture MakeBall(int size, int shade) {
     return ball;
 }
 
-bool WriteDataSet(const std::string &folder) {
+bool writeDataSet(const std::string &folder) {
     Picture logo(200, 44);
     for (int y = 0; y < logo.height; y++)
         for (int x = 0; x < logo.width; x++)
-            if ((x / 6 + y / 4) % 3 != 0 && Mix(uint32_t(x), uint32_t(y)) % 5 != 0) logo.at(x, y) = 0xFFFFFF;
+            if ((x / 6 + y / 4) % 3 != 0 && hashMix(uint32_t(x), uint32_t(y)) % 5 != 0) logo.at(x, y) = 0xFFFFFF;
     Picture cylinder(320, 48);
     for (int y = 0; y < cylinder.height; y++)
         for (int x = 0; x < cylinder.width; x++)
             if ((x * x + 3 * y) % 7 != 0) cylinder.at(x, y) = uint32_t(x * 255 / 320) << 16 | uint32_t(y * 5) << 8 | 0x40;
-    bool written = zorptest::WritePnm(folder + "/gfx/font8.pbm", MakeFont(), zorptest::Pnm::rawBitmap);
+    bool written = zorptest::WritePnm(folder + "/gfx/font8.pbm", makeFont(), zorptest::Pnm::rawBitmap);
     written &= zorptest::WritePnm(folder + "/gfx/ZORP.pbm", logo, zorptest::Pnm::rawBitmap);
     written &= zorptest::WritePnm(folder + "/gfx/ZORPCYLI.ppm", cylinder, zorptest::Pnm::rawColour);
     for (int index = 0; index < ballCount; index++)
         written &= zorptest::WritePnm(folder + "/gfx/3Dball-" + char('a' + index) + ".ppm",
-                                      MakeBall(18 + index * 5 % 15, index), zorptest::Pnm::rawColour);
+                                      makeBall(18 + index * 5 % 15, index), zorptest::Pnm::rawColour);
     uint32_t noise = 9999;
     for (int index = 0; index < bankCount; index++) {
         std::vector<int16_t> values(size_t(index * 3100 + 97 * (index % 4) + 1));
@@ -176,10 +176,10 @@ struct Recorder {
     std::vector<uint32_t> sequenceCrcs;
     std::array<uint8_t, bufferBytes> buffer{};
 
-    void Frame(IMG *image) {
+    void onFrame(IMG *image) {
         const int frame = frames++;
-        const uint32_t crc = CrcWords(0, image->pixels, size_t(image->width) * size_t(image->height));
-        sequenceCrc = CrcWords(sequenceCrc, &crc, 1);
+        const uint32_t crc = crcWords(0, image->pixels, size_t(image->width) * size_t(image->height));
+        sequenceCrc = crcWords(sequenceCrc, &crc, 1);
         frameCrcs.push_back(crc);
         sequenceCrcs.push_back(sequenceCrc);
         for (const KeyPress &press : script) {
@@ -191,16 +191,16 @@ struct Recorder {
             SDL_LockAudio();
             SDLSNDCallback(audio, buffer.data(), bufferBytes);
             SDL_UnlockAudio();
-            audioCrc = CrcBytes(audioCrc, buffer.data(), buffer.size());
+            audioCrc = crcBytes(audioCrc, buffer.data(), buffer.size());
         }
         if (frame >= runFrames + 100) request = 1;  // the script went wrong: stop somewhere
     }
 };
 Recorder recorder;
 
-void RecordFrame(SDLDPY *, IMG *image) { recorder.Frame(image); }
+void recordFrame(SDLDPY *, IMG *image) { recorder.onFrame(image); }
 
-std::string Hex(uint32_t value) {
+std::string hex(uint32_t value) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%08Xu", value);
     return text;
@@ -209,7 +209,7 @@ std::string Hex(uint32_t value) {
 TEST(Golden, EveryFrameOfTheScriptedRunIsTheRecordedOne) {
     zorptest::TempFolder folder;
     ASSERT_FALSE(folder.path().empty());
-    ASSERT_TRUE(WriteDataSet(folder.path()));
+    ASSERT_TRUE(writeDataSet(folder.path()));
     folder.Enter();
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -223,7 +223,7 @@ TEST(Golden, EveryFrameOfTheScriptedRunIsTheRecordedOne) {
     SDL_LockAudio();
     SDL_UnlockAudio();
 
-    DemoPresent = RecordFrame;
+    DemoPresent = recordFrame;
     DemoRun();
     DemoFadeOut();
     DemoPresent = SDLDPYShowIMG;
@@ -237,13 +237,13 @@ TEST(Golden, EveryFrameOfTheScriptedRunIsTheRecordedOne) {
     for (const Checkpoint &point : recorded) {
         const Checkpoint now{point.frame, recorder.frameCrcs[size_t(point.frame)],
                              recorder.sequenceCrcs[size_t(point.frame)]};
-        found += "{" + std::to_string(now.frame) + ", " + Hex(now.frameCrc) + ", " + Hex(now.sequenceCrc) + "},\n    ";
+        found += "{" + std::to_string(now.frame) + ", " + hex(now.frameCrc) + ", " + hex(now.sequenceCrc) + "},\n    ";
         if ((now.frameCrc != point.frameCrc || now.sequenceCrc != point.sequenceCrc) && firstDifference.empty())
             firstDifference = "frames up to " + std::to_string(point.frame) + " differ";
         same &= now.frameCrc == point.frameCrc && now.sequenceCrc == point.sequenceCrc;
     }
     EXPECT_TRUE(same) << firstDifference << (recordedAudioCrc != recorder.audioCrc ? "; the audio differs" : "")
-                      << "\nfound:\n" << found << "audio " << Hex(recorder.audioCrc);
+                      << "\nfound:\n" << found << "audio " << hex(recorder.audioCrc);
 }
 
 }  // namespace

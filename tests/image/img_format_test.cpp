@@ -216,9 +216,9 @@ TEST(ImgLoadDeath, OverflowingSizesEndBeforeAllocating) {
 // allocation (about 1 GiB for the 8.5 GB reservations below), so the bound that still
 // tells a committed buffer apart is higher there.
 #if ZORP_ADDRESS_SANITIZER
-const long kResidentBoundKiB = 3L * 1024 * 1024;
+const long residentBoundKiB = 3L * 1024 * 1024;
 #else
-const long kResidentBoundKiB = 512L * 1024;
+const long residentBoundKiB = 512L * 1024;
 #endif
 
 long peakResidentKiB() {
@@ -235,7 +235,7 @@ TEST(ImgLoad, HugeSizeInAShortFileEndsWithoutCommittingTheBuffer) {
     // 46000 x 46000 = 2,116,000,000 pixels: fits in 32 bits, 8.5 GB of words.
     EXPECT_THROW(load("P5 46000 46000 255\n" + std::string(1000, 'x')), ImgError);
     EXPECT_THROW(load("P2 46000 46000 255\n1 2 3\n"), ImgError);
-    EXPECT_LT(peakResidentKiB(), kResidentBoundKiB) << "peak resident size in KiB";
+    EXPECT_LT(peakResidentKiB(), residentBoundKiB) << "peak resident size in KiB";
 }
 
 // ---------------------------------------------------------------- IMGFromPNM
@@ -356,12 +356,12 @@ TEST(ImgFromPNM, HugeSizeInAShortBufferEndsWithoutCommittingTheBuffer) {
     ThrowingHook hook;
     EXPECT_THROW(fromMemory("P6 46000 46000 255\n" + std::string(100, 'x')), ImgError);
     EXPECT_THROW(fromText("P3 46000 46000 255\n1 2 3 4 5 6"), ImgError);
-    EXPECT_LT(peakResidentKiB(), kResidentBoundKiB) << "peak resident size in KiB";
+    EXPECT_LT(peakResidentKiB(), residentBoundKiB) << "peak resident size in KiB";
 }
 
 // ---------------------------------------------------------------- IMGSavePPM
 
-const std::string kHeaderEnd = "255\n";
+const std::string headerEnd = "255\n";
 
 // The fixed part of the writer's output before the pixels, for a w x h image.
 std::string ppmHeader(int w, int h) {

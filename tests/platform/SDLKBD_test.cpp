@@ -10,7 +10,7 @@
 
 namespace {
 
-SDL_Event KeyEvent(Uint8 type, SDLKey sym, SDLMod mod = KMOD_NONE, Uint16 unicode = 0) {
+SDL_Event keyEvent(Uint8 type, SDLKey sym, SDLMod mod = KMOD_NONE, Uint16 unicode = 0) {
     SDL_Event event{};
     event.type = type;
     event.key.type = type;
@@ -20,15 +20,15 @@ SDL_Event KeyEvent(Uint8 type, SDLKey sym, SDLMod mod = KMOD_NONE, Uint16 unicod
     event.key.keysym.unicode = unicode;
     return event;
 }
-SDL_Event Press(SDLKey sym, SDLMod mod = KMOD_NONE) { return KeyEvent(SDL_KEYDOWN, sym, mod); }
-SDL_Event Release(SDLKey sym) { return KeyEvent(SDL_KEYUP, sym); }
-SDL_Event OfType(Uint8 type) {
+SDL_Event press(SDLKey sym, SDLMod mod = KMOD_NONE) { return keyEvent(SDL_KEYDOWN, sym, mod); }
+SDL_Event release(SDLKey sym) { return keyEvent(SDL_KEYUP, sym); }
+SDL_Event ofType(Uint8 type) {
     SDL_Event event{};
     event.type = type;
     return event;
 }
 
-int PendingEvents() { return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_ALLEVENTS); }
+int pendingEvents() { return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_ALLEVENTS); }
 
 class Keyboard : public ::testing::Test {
 protected:
@@ -44,7 +44,7 @@ protected:
         SDLKBDFree(&kbd);
         SDLDPYFree(&display);
     }
-    void Push(const std::vector<SDL_Event> &events) {
+    void push(const std::vector<SDL_Event> &events) {
         for (SDL_Event event : events) ASSERT_EQ(SDL_PushEvent(&event), 0) << SDL_GetError();
     }
     SDLDPY *display = nullptr;
@@ -64,7 +64,7 @@ TEST_F(Keyboard, APressLeavesTheLowByteOfTheKeySymbol) {
     for (const auto &c : cases) {
         SCOPED_TRACE("symbol " + std::to_string(c.sym));
         kbd->key[0] = 'x';
-        Push({Press(c.sym)});
+        push({press(c.sym)});
         SDLKBDGetKey(kbd);
         EXPECT_EQ(static_cast<unsigned char>(kbd->key[0]), c.expected);
     }
@@ -77,31 +77,31 @@ TEST_F(Keyboard, OnlyTheLastKeyEventInTheQueueDecides) {
         char before;
         char expected;
     } cases[] = {
-        {"press", {Press(SDLK_a)}, 0, 'a'},
-        {"press and release between polls", {Press(SDLK_a), Release(SDLK_a)}, 0, 0},
-        {"A then B held", {Press(SDLK_a), Press(SDLK_b)}, 0, 'b'},
-        {"A then B, A released", {Press(SDLK_a), Press(SDLK_b), Release(SDLK_a)}, 0, 0},
-        {"A then B, B released", {Press(SDLK_a), Press(SDLK_b), Release(SDLK_b)}, 0, 0},
-        {"release of another key", {Release(SDLK_z)}, 'a', 0},
-        {"shift held", {Press(SDLK_LSHIFT, KMOD_LSHIFT), Press(SDLK_q, KMOD_LSHIFT)}, 0, 'q'},
-        {"shift with the letter as text", {KeyEvent(SDL_KEYDOWN, SDLK_q, KMOD_RSHIFT, 'Q')}, 0, 'q'},
-        {"window close", {OfType(SDL_QUIT)}, 'a', 'a'},
-        {"window close after a press", {Press(SDLK_p), OfType(SDL_QUIT)}, 0, 'p'},
-        {"other events", {OfType(SDL_MOUSEMOTION), OfType(SDL_ACTIVEEVENT), OfType(SDL_VIDEOEXPOSE)}, 'u', 'u'},
+        {"press", {press(SDLK_a)}, 0, 'a'},
+        {"press and release between polls", {press(SDLK_a), release(SDLK_a)}, 0, 0},
+        {"A then B held", {press(SDLK_a), press(SDLK_b)}, 0, 'b'},
+        {"A then B, A released", {press(SDLK_a), press(SDLK_b), release(SDLK_a)}, 0, 0},
+        {"A then B, B released", {press(SDLK_a), press(SDLK_b), release(SDLK_b)}, 0, 0},
+        {"release of another key", {release(SDLK_z)}, 'a', 0},
+        {"shift held", {press(SDLK_LSHIFT, KMOD_LSHIFT), press(SDLK_q, KMOD_LSHIFT)}, 0, 'q'},
+        {"shift with the letter as text", {keyEvent(SDL_KEYDOWN, SDLK_q, KMOD_RSHIFT, 'Q')}, 0, 'q'},
+        {"window close", {ofType(SDL_QUIT)}, 'a', 'a'},
+        {"window close after a press", {press(SDLK_p), ofType(SDL_QUIT)}, 0, 'p'},
+        {"other events", {ofType(SDL_MOUSEMOTION), ofType(SDL_ACTIVEEVENT), ofType(SDL_VIDEOEXPOSE)}, 'u', 'u'},
         {"nothing queued", {}, 'i', 'i'},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         kbd->key[0] = c.before;
-        Push(c.events);
+        push(c.events);
         SDLKBDGetKey(kbd);
         EXPECT_EQ(kbd->key[0], c.expected);
-        EXPECT_EQ(PendingEvents(), 0) << "the poll must empty the queue";
+        EXPECT_EQ(pendingEvents(), 0) << "the poll must empty the queue";
     }
 }
 
 TEST_F(Keyboard, AKeyIsReadInOneFrameOnly) {
-    Push({Press(SDLK_SPACE)});
+    push({press(SDLK_SPACE)});
     SDLKBDGetKey(kbd);
     ASSERT_EQ(kbd->key[0], ' ');
     kbd->key[0] = 0;  // the caller consumes it
@@ -125,10 +125,10 @@ TEST_F(Keyboard, FamilyOperationsHaveTheirFixedResults) {
         {kbd, &other}, {&other, kbd}, {kbd, nullptr}, {nullptr, kbd}, {nullptr, nullptr}};
     for (const auto &[a, b] : unequal) EXPECT_EQ(SDLKBDEqual(a, b), 0);
 
-    Push({Press(SDLK_a)});
+    push({press(SDLK_a)});
     SDLKBDGetKey(nullptr);  // no keyboard to update: changes nothing
     SDLKBDGetKey(&other);
-    EXPECT_EQ(PendingEvents(), 1);
+    EXPECT_EQ(pendingEvents(), 1);
 }
 
 TEST(KeyboardLife, NoKeyboardBeforeTheDisplayThenOneAndTheSame) {
@@ -154,7 +154,7 @@ TEST(KeyboardLife, NoKeyboardBeforeTheDisplayThenOneAndTheSame) {
     SDLKBD *fresh = SDLKBDNew();
     ASSERT_NE(fresh, nullptr);
     fresh->key[0] = 'o';
-    SDL_Event event = Press(SDLK_i);
+    SDL_Event event = press(SDLK_i);
     ASSERT_EQ(SDL_PushEvent(&event), 0);
     SDLKBDGetKey(fresh);
     EXPECT_EQ(fresh->key[0], 'i');

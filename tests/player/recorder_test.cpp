@@ -39,7 +39,7 @@ constexpr auto generousWait = std::chrono::seconds(600);
 constexpr int fadeFrames = 64;
 
 // The tests' data set, written once per process into a folder of its own.
-const std::string &DataFolder() {
+const std::string &dataFolder() {
     static zorptest::TempFolder folder;
     static const bool written = zorptest::WriteDemoData(zorptest::MakeDemoData(), folder.path());
     static const std::string none;
@@ -49,14 +49,14 @@ const std::string &DataFolder() {
 // No display, and drivers named that a recording must not use.
 const std::vector<std::string> offline = {"DISPLAY", "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=alsa"};
 
-ProgramResult RunPlayer(const std::vector<std::string> &arguments, const std::string &folder = DataFolder(),
+ProgramResult runPlayer(const std::vector<std::string> &arguments, const std::string &folder = dataFolder(),
                   long fileSizeLimit = 0) {
     std::vector<std::string> command = {player};
     command.insert(command.end(), arguments.begin(), arguments.end());
     return zorptest::RunProgram(command, ProgramOptions{folder, offline, fileSizeLimit}, generousWait);
 }
 
-std::vector<std::string> FolderEntries(const std::string &folder) {
+std::vector<std::string> folderEntries(const std::string &folder) {
     std::vector<std::string> names;
     if (DIR *directory = opendir(folder.c_str())) {
         while (dirent *entry = readdir(directory))
@@ -67,12 +67,12 @@ std::vector<std::string> FolderEntries(const std::string &folder) {
     return names;
 }
 
-bool Exists(const std::string &path) {
+bool exists(const std::string &path) {
     struct stat status;
     return stat(path.c_str(), &status) == 0;
 }
 
-int LineCount(const std::string &text) {
+int lineCount(const std::string &text) {
     int lines = 0;
     for (char c : text) lines += c == '\n';
     return lines;
@@ -90,7 +90,7 @@ int demoValuesPerFrame = 0;
 
 // Takes the frame, then one frame's sound from the callback, as a device would ask:
 // a buffer of silence, under the audio lock. Frame N brings the quit key.
-void ObserveFrame(SDLDPY *, IMG *image) {
+void observeFrame(SDLDPY *, IMG *image) {
     demoRecord.frameCrcs.push_back(playertest::WordsCrc(image->pixels, size_t(image->width) * image->height));
     std::vector<uint8_t> bytes(size_t(2 * demoValuesPerFrame), 0);
     SDL_LockAudio();
@@ -101,8 +101,8 @@ void ObserveFrame(SDLDPY *, IMG *image) {
 }
 
 // Runs the demo on the data set for `frames` frames and the fade, at `fps`.
-bool RunDemoHere(int frames, int fps) {
-    if (chdir(DataFolder().c_str()) != 0) return false;
+bool runDemoHere(int frames, int fps) {
+    if (chdir(dataFolder().c_str()) != 0) return false;
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     if (SDL_Init(SDL_INIT_NOPARACHUTE) < 0) return false;
@@ -113,7 +113,7 @@ bool RunDemoHere(int frames, int fps) {
     SDL_UnlockAudio();
     demoShowFrames = frames;
     demoValuesPerFrame = 44100 / fps;
-    DemoPresent = ObserveFrame;
+    DemoPresent = observeFrame;
     DemoRun();
     DemoFadeOut();
     DemoPresent = SDLDPYShowIMG;
@@ -123,7 +123,7 @@ bool RunDemoHere(int frames, int fps) {
 }
 
 // Every scale x scale block of the big picture is the small picture's pixel.
-std::string BlockDifference(const Picture &big, const Picture &small, int scale) {
+std::string blockDifference(const Picture &big, const Picture &small, int scale) {
     if (big.width != small.width * scale || big.height != small.height * scale) return "sizes differ";
     for (int y = 0; y < big.height; y++)
         for (int x = 0; x < big.width; x++)
@@ -133,15 +133,15 @@ std::string BlockDifference(const Picture &big, const Picture &small, int scale)
 }
 
 TEST(Recorder, LosslessFileHoldsEveryFrameAndSoundValueOfTheDemo) {
-    ASSERT_FALSE(DataFolder().empty());
+    ASSERT_FALSE(dataFolder().empty());
     zorptest::TempFolder out;
     // Across all three parts (the third starts at frame 2250) and into the fade.
     constexpr int frames = 2300;
-    const ProgramResult run = RunPlayer({"--record", out.file("show.mkv"), "--scale", "1", "--frames", std::to_string(frames)});
+    const ProgramResult run = runPlayer({"--record", out.file("show.mkv"), "--scale", "1", "--frames", std::to_string(frames)});
     ASSERT_TRUE(run.ended);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(LineCount(run.err), 1) << run.err;  // the summary; no bar where standard error is no terminal
+    EXPECT_EQ(lineCount(run.err), 1) << run.err;  // the summary; no bar where standard error is no terminal
 
     const DecodedVideo video = DecodeVideo(out.file("show.mkv"), 40);
     ASSERT_EQ(video.error, "");
@@ -155,7 +155,7 @@ TEST(Recorder, LosslessFileHoldsEveryFrameAndSoundValueOfTheDemo) {
     ASSERT_EQ(video.frames, frames + fadeFrames);
     ASSERT_EQ(video.frameCrcs.size(), size_t(frames + fadeFrames)) << "frames of another pixel format";
 
-    ASSERT_TRUE(RunDemoHere(frames, 60));
+    ASSERT_TRUE(runDemoHere(frames, 60));
     ASSERT_EQ(demoRecord.frameCrcs.size(), video.frameCrcs.size());
     size_t differing = 0, first = 0;
     for (size_t k = 0; k < video.frameCrcs.size(); k++)
@@ -165,14 +165,14 @@ TEST(Recorder, LosslessFileHoldsEveryFrameAndSoundValueOfTheDemo) {
     EXPECT_TRUE(video.sound == demoRecord.sound) << "the sound track is not the callback's values";
 
     // Scaled, every pixel is a block of the same frame.
-    const ProgramResult scaled = RunPlayer({"--record", out.file("big.mkv"), "--scale", "2", "--frames", "40"});
+    const ProgramResult scaled = runPlayer({"--record", out.file("big.mkv"), "--scale", "2", "--frames", "40"});
     ASSERT_EQ(scaled.status, 0) << scaled.err;
     const DecodedVideo big = DecodeVideo(out.file("big.mkv"), 40);
     ASSERT_EQ(big.error, "");
     EXPECT_EQ(big.frames, 40 + fadeFrames);
     ASSERT_EQ(big.firstFrames.size(), 40u);
     for (size_t k = 0; k < big.firstFrames.size(); k++)
-        ASSERT_EQ(BlockDifference(big.firstFrames[k], video.firstFrames[k], 2), "") << "frame " << k;
+        ASSERT_EQ(blockDifference(big.firstFrames[k], video.firstFrames[k], 2), "") << "frame " << k;
 }
 
 struct CompressedCase {
@@ -191,7 +191,7 @@ TEST_P(CompressedFile, DecodesWithItsCodecsRateAndLength) {
     zorptest::TempFolder out;
     const std::string file = out.file(std::string("clip") + c.ending);
     constexpr int frames = 60;
-    const ProgramResult run = RunPlayer({"--record", file, "--frames", std::to_string(frames), "--fps", std::to_string(c.fps)});
+    const ProgramResult run = runPlayer({"--record", file, "--frames", std::to_string(frames), "--fps", std::to_string(c.fps)});
     ASSERT_EQ(run.status, 0) << run.err;
     const DecodedVideo video = DecodeVideo(file);
     ASSERT_EQ(video.error, "");
@@ -210,7 +210,7 @@ TEST_P(CompressedFile, DecodesWithItsCodecsRateAndLength) {
     // trim or pad the end by up to a few of them.
     EXPECT_GE(video.soundValues, int64_t(seconds * c.sampleRate) - 1024);
     EXPECT_LE(video.soundValues, int64_t(seconds * c.sampleRate) + 4096);
-    EXPECT_EQ(FolderEntries(out.path()).size(), 1u) << "only the file itself";
+    EXPECT_EQ(folderEntries(out.path()).size(), 1u) << "only the file itself";
 }
 
 INSTANTIATE_TEST_SUITE_P(Recorder, CompressedFile,
@@ -253,19 +253,19 @@ TEST(Recorder, BadInputIsRefusedWithOneLineAndTheUsage) {
         std::string shown;
         for (const std::string &argument : c.arguments) shown += " '" + argument + "'";
         SCOPED_TRACE("zorpplay" + shown);
-        const ProgramResult run = RunPlayer(c.arguments, folder.path());
+        const ProgramResult run = runPlayer(c.arguments, folder.path());
         ASSERT_TRUE(run.ended);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err.rfind(std::string("zorpplay: ") + c.problem, 0), 0u) << run.err;
-        EXPECT_EQ(LineCount(run.err), 3) << "the problem and the two usage lines:\n" << run.err;
+        EXPECT_EQ(lineCount(run.err), 3) << "the problem and the two usage lines:\n" << run.err;
         EXPECT_NE(run.err.find("\nusage: zorpplay [--fps N] [--scale N] [--fullscreen]\n"), std::string::npos);
-        EXPECT_TRUE(FolderEntries(folder.path()).empty()) << "something was written";
+        EXPECT_TRUE(folderEntries(folder.path()).empty()) << "something was written";
     }
 }
 
 TEST(Recorder, HelpGoesToStandardOutput) {
-    const ProgramResult run = RunPlayer({"--help"});
+    const ProgramResult run = runPlayer({"--help"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out.rfind("usage: zorpplay [--fps N] [--scale N] [--fullscreen]\n"
@@ -296,14 +296,14 @@ TEST(Recorder, AFileThatCannotBeWrittenLeavesNothingBehind) {
         zorptest::TempFolder out;
         ASSERT_EQ(mkdir(out.file("folder.mkv").c_str(), 0755), 0);
         const std::string target = c.target[0] == '/' ? c.target : out.file(c.target);
-        const ProgramResult run = RunPlayer({"--record", target, "--frames", "300"}, DataFolder(), c.fileSizeLimit);
+        const ProgramResult run = runPlayer({"--record", target, "--frames", "300"}, dataFolder(), c.fileSizeLimit);
         ASSERT_TRUE(run.ended);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(LineCount(run.err), 1) << run.err;
+        EXPECT_EQ(lineCount(run.err), 1) << run.err;
         EXPECT_NE(run.err.find("zorpplay: cannot write " + target), std::string::npos) << run.err;
         EXPECT_NE(run.err.find(c.because), std::string::npos) << run.err;
-        EXPECT_EQ(FolderEntries(out.path()), std::vector<std::string>{"folder.mkv"}) << "a file was left behind";
+        EXPECT_EQ(folderEntries(out.path()), std::vector<std::string>{"folder.mkv"}) << "a file was left behind";
     }
 }
 
@@ -312,12 +312,12 @@ class StopSignal : public ::testing::TestWithParam<int> {};
 TEST_P(StopSignal, EndsTheFileWhereItStoodAndExits130) {
     zorptest::TempFolder out;
     zorptest::Program program({player, "--record", out.file("long.mkv"), "--scale", "1", "--frames", "1000000"},
-                              ProgramOptions{DataFolder(), offline, 0});
+                              ProgramOptions{dataFolder(), offline, 0});
     // Once the file under its temporary name has grown, the recording is well under way.
     bool underWay = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (!underWay && std::chrono::steady_clock::now() < deadline) {
-        for (const std::string &name : FolderEntries(out.path())) {
+        for (const std::string &name : folderEntries(out.path())) {
             struct stat status;
             underWay |= name[0] == '.' && stat(out.file(name).c_str(), &status) == 0 && status.st_size > 200000;
         }
@@ -329,7 +329,7 @@ TEST_P(StopSignal, EndsTheFileWhereItStoodAndExits130) {
     ASSERT_TRUE(run.ended);
     EXPECT_EQ(run.status, 130);
     EXPECT_NE(run.err.find("stopped by a signal"), std::string::npos) << run.err;
-    EXPECT_EQ(FolderEntries(out.path()), std::vector<std::string>{"long.mkv"});
+    EXPECT_EQ(folderEntries(out.path()), std::vector<std::string>{"long.mkv"});
     const DecodedVideo video = DecodeVideo(out.file("long.mkv"));
     EXPECT_EQ(video.error, "");
     EXPECT_GT(video.frames, 10);
@@ -364,10 +364,10 @@ TEST(Recorder, ADataFileThatCannotBeReadIsNamed) {
         zorptest::TempFolder data;
         for (const char *sub : {"gfx", "snd"}) {
             ASSERT_EQ(mkdir(data.file(sub).c_str(), 0755), 0);
-            for (const std::string &name : FolderEntries(DataFolder() + "/" + sub)) {
+            for (const std::string &name : folderEntries(dataFolder() + "/" + sub)) {
                 const std::string relative = std::string(sub) + "/" + name;
                 if (relative == c.file) continue;
-                ASSERT_EQ(symlink((DataFolder() + "/" + relative).c_str(), data.file(relative).c_str()), 0);
+                ASSERT_EQ(symlink((dataFolder() + "/" + relative).c_str(), data.file(relative).c_str()), 0);
             }
         }
         if (c.damage == Damage::garbage) {
@@ -376,15 +376,15 @@ TEST(Recorder, ADataFileThatCannotBeReadIsNamed) {
         if (c.damage == Damage::wideBall) {
             ASSERT_TRUE(zorptest::WritePnm(data.file(c.file), zorptest::MakeBall(320, 10, 1), zorptest::Pnm::rawColour));
         }
-        const ProgramResult run = RunPlayer({"--record", data.file("clip.mkv"), "--frames", "10"}, data.path());
+        const ProgramResult run = runPlayer({"--record", data.file("clip.mkv"), "--frames", "10"}, data.path());
         ASSERT_TRUE(run.ended);
         EXPECT_NE(run.status, 0);
         EXPECT_NE(run.status, 2);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err.rfind(c.line, 0), 0u) << run.err;
-        EXPECT_EQ(LineCount(run.err), 1) << run.err;
-        EXPECT_FALSE(Exists(data.file("clip.mkv")));
-        EXPECT_EQ(FolderEntries(data.path()).size(), 2u) << "only gfx and snd";
+        EXPECT_EQ(lineCount(run.err), 1) << run.err;
+        EXPECT_FALSE(exists(data.file("clip.mkv")));
+        EXPECT_EQ(folderEntries(data.path()).size(), 2u) << "only gfx and snd";
     }
 }
 

@@ -18,7 +18,7 @@ int framesShown = 0;
 demotest::FrameFaults faults;
 
 // The show's own hook, then a look at the window's pixels.
-void ShowAndCheck(SDLDPY *display, IMG *image) {
+void showAndCheck(SDLDPY *display, IMG *image) {
     showFrame(display, image);
     const int frame = framesShown++;
     const SDL_Surface *window = SDL_GetVideoSurface();
@@ -47,7 +47,7 @@ TEST(PlayerShow, PacedFramesArriveAsExactBlocksOfTheDemosFrames) {
     ASSERT_TRUE(PLAYEROpenShow(&options, 0, 0));
     ASSERT_NE(SDL_GetVideoSurface()->format->BitsPerPixel, 0);
     showFrame = DemoPresent;
-    DemoPresent = ShowAndCheck;
+    DemoPresent = showAndCheck;
     DemoPartBalls();
     DemoPresent = showFrame;
     PLAYERCloseShow();

@@ -30,7 +30,7 @@ using zorptest::RasterPtr;
 
 namespace {
 
-const std::string ERROR_LINE = "RASTER error\n";
+const std::string errorLine = "RASTER error\n";
 
 
 int wrap(long long value, int size) { return int(((value % size) + size) % size); }
@@ -125,7 +125,7 @@ TEST(RasterTest, RefusalsPrintOneLineAndChangeNothing) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        expectRefusal(c.call, ERROR_LINE);
+        expectRefusal(c.call, errorLine);
     }
 }
 
@@ -139,7 +139,7 @@ TEST(RasterTest, EqualComparesColoursOnlyAndPrintsWhenTrue) {
     EXPECT_EQ(colours(copy.get()), colours(a.get()));
 
     bool equal = false;
-    EXPECT_EQ(captureStdout([&] { equal = RASTEREqual(a.get(), copy.get()); }), ERROR_LINE);
+    EXPECT_EQ(captureStdout([&] { equal = RASTEREqual(a.get(), copy.get()); }), errorLine);
     EXPECT_TRUE(equal);
 
     copy->colours[239] ^= 1;
@@ -152,7 +152,7 @@ TEST(RasterTest, EqualComparesColoursOnlyAndPrintsWhenTrue) {
 
     RasterPtr emptyA = makeRaster(0, 0);
     RasterPtr emptyB = makeRaster(0, 0);
-    EXPECT_EQ(captureStdout([&] { equal = RASTEREqual(emptyA.get(), emptyB.get()); }), ERROR_LINE);
+    EXPECT_EQ(captureStdout([&] { equal = RASTEREqual(emptyA.get(), emptyB.get()); }), errorLine);
     EXPECT_TRUE(equal);
 }
 
@@ -188,7 +188,7 @@ TEST(RasterTest, ResizeClearLoadAndSave) {
     ASSERT_NE(loaded.get(), nullptr);
     EXPECT_EQ(loaded->size, 0);
     EXPECT_EQ(loaded->position, 0);
-    EXPECT_EQ(captureStdout([&] { saved = RASTERSave(loaded.get(), path.c_str()); }), ERROR_LINE);
+    EXPECT_EQ(captureStdout([&] { saved = RASTERSave(loaded.get(), path.c_str()); }), errorLine);
     EXPECT_FALSE(saved);
     std::remove(path.c_str());
 }
@@ -198,14 +198,14 @@ struct PaintCase {
 };
 
 // Lists longer, shorter and as long as the image, positions inside and outside the list.
-const PaintCase PAINT_CASES[] = {
+const PaintCase paintCases[] = {
     {320, 240, 240, 10}, {320, 240, 240, 0}, {7, 20, 3, 2},  {20, 7, 6, 5},
     {5, 5, 1, 0},        {9, 4, 13, 12},     {6, 6, 4, -1},  {6, 6, 4, 9},
     {0, 5, 3, 1},        {5, 0, 3, 1},       {1, 1, 2, INT_MAX},
 };
 
 TEST(RasterTest, DrawRowsPaintsEachRowFromThePosition) {
-    for (const PaintCase &c : PAINT_CASES) {
+    for (const PaintCase &c : paintCases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " size " << c.size << " at " << c.position);
         RasterPtr r = makeRaster(c.size, c.position);
         ImagePtr img = makeImage(c.width, c.height);
@@ -227,7 +227,7 @@ TEST(RasterTest, DrawRowsPaintsEachRowFromThePosition) {
 }
 
 TEST(RasterTest, DrawColumnsPaintsEachColumnFromThePosition) {
-    for (const PaintCase &c : PAINT_CASES) {
+    for (const PaintCase &c : paintCases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " size " << c.size << " at " << c.position);
         RasterPtr r = makeRaster(c.size, c.position);
         ImagePtr img = makeImage(c.width, c.height);
@@ -246,7 +246,7 @@ TEST(RasterTest, DrawColumnsPaintsEachColumnFromThePosition) {
 
 TEST(RasterTest, BlendRowsAndColumnsMoveEveryPixelTowardItsBar) {
     for (int alpha : {0, 1, 128, 255, 256}) {
-        for (const PaintCase &c : PAINT_CASES) {
+        for (const PaintCase &c : paintCases) {
             SCOPED_TRACE(testing::Message() << "alpha " << alpha << " " << c.width << "x" << c.height << " size "
                                             << c.size << " at " << c.position);
             RasterPtr r = makeRaster(c.size, c.position);
@@ -420,7 +420,7 @@ void exitWithAllocationResult(int size, const std::function<void(RASTER *)> &ope
     const std::string out = captureStdout([&] { operation(r); });
     const bool unchanged = r->size == size && r->position == size - 1 &&
                            std::equal(before.begin(), before.end(), r->colours);
-    std::exit(out == ERROR_LINE && unchanged ? 0 : 1);
+    std::exit(out == errorLine && unchanged ? 0 : 1);
 }
 
 TEST(RasterDeathTest, ResizeThatCannotAllocateKeepsTheRaster) {

@@ -19,7 +19,7 @@ using zorptest::RasterPtr;
 
 namespace {
 
-const std::string ERROR_LINE = "RASTERV error\n";
+const std::string errorLine = "RASTERV error\n";
 
 
 uint32_t blendChannels(uint32_t c, uint32_t colour, int alpha) {
@@ -61,7 +61,7 @@ TEST(RasterVTest, RefusalsPrintOneLineAndChangeNothing) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        expectRefusal(c.call, ERROR_LINE);
+        expectRefusal(c.call, errorLine);
     }
 }
 

@@ -28,7 +28,7 @@ protected:
     }
     bool untouched() const {
         for (int i = 0; i < dest->width * dest->height; i++) {
-            if (dest->pixels[i] != BACKGROUND) return false;
+            if (dest->pixels[i] != sheetBackground) return false;
         }
         return true;
     }
@@ -63,7 +63,7 @@ TEST_F(FontTest, DrawCharCopiesTheCodesCell) {
         for (int y = 0; y < dest->height; y++) {
             for (int x = 0; x < dest->width; x++) {
                 const int column = x - c.x, row = y - c.y;
-                uint32_t expected = BACKGROUND;
+                uint32_t expected = sheetBackground;
                 if (column >= 0 && column < 8 && row >= 0 && row < 8) {
                     const uint32_t glyph = glyphPixel(c.code, column, row, 8, 8);
                     if (glyph != 0) expected = glyph;
@@ -79,12 +79,12 @@ TEST_F(FontTest, DrawCharCopiesTheCodesCell) {
 TEST_F(FontTest, DrawCharClipsAtTheDestinationEdges) {
     FONTDrawChar(font, 'B', -3, 0, dest);
     for (int x = 0; x < 5; x++) EXPECT_EQ(IMGGetPixel(dest, x, 0), glyphPixel('B', x + 3, 0, 8, 8)) << x;
-    EXPECT_EQ(IMGGetPixel(dest, 5, 0), BACKGROUND);
+    EXPECT_EQ(IMGGetPixel(dest, 5, 0), sheetBackground);
 
     FONTDrawChar(font, 'C', 37, 15, dest);  // three columns and five rows inside
     EXPECT_EQ(IMGGetPixel(dest, 37, 15), glyphPixel('C', 0, 0, 8, 8));
     EXPECT_EQ(IMGGetPixel(dest, 39, 19), glyphPixel('C', 2, 4, 8, 8));
-    EXPECT_EQ(IMGGetPixel(dest, 36, 15), BACKGROUND);
+    EXPECT_EQ(IMGGetPixel(dest, 36, 15), sheetBackground);
 }
 
 TEST_F(FontTest, CodesWithoutACellDrawNothing) {
@@ -127,7 +127,7 @@ TEST_F(FontTest, HexadecimalDigitsMostSignificantFirst) {
         if (c.digits == 4) FONTDrawHex16(font, uint16_t(c.value), 4, 0, line);
         if (c.digits == 8) FONTDrawHex32(font, c.value, 4, 0, line);
         EXPECT_EQ(readCells(line, 4, 0, 9, 8), std::string(c.expected) + std::string(9 - c.digits, ' '));
-        EXPECT_EQ(IMGGetPixel(line, 3, 0), BACKGROUND);
+        EXPECT_EQ(IMGGetPixel(line, 3, 0), sheetBackground);
         IMGFree(&line);
     }
 }

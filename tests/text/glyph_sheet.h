@@ -7,7 +7,7 @@
 
 #include "image/IMG.h"
 
-constexpr uint32_t BACKGROUND = 0xFFFFFF;  // no glyph pixel has this value
+constexpr uint32_t sheetBackground = 0xFFFFFF;  // no glyph pixel has this value
 
 inline uint32_t glyphPixel(int code, int column, int row, int cellWidth, int cellHeight) {
     if (column == cellWidth - 1 && row == cellHeight - 1) return 0;
@@ -27,7 +27,7 @@ inline IMG *makeGlyphSheet(int cellWidth, int cellHeight, int columns, int rows)
     return sheet;
 }
 
-inline IMG *makeBackground(int width, int height, uint32_t colour = BACKGROUND) {
+inline IMG *makeBackground(int width, int height, uint32_t colour = sheetBackground) {
     IMG *img = IMGNew();
     IMGResize(img, width, height);
     for (int i = 0; i < width * height; i++) img->pixels[i] = colour;
@@ -36,7 +36,7 @@ inline IMG *makeBackground(int width, int height, uint32_t colour = BACKGROUND) 
 
 // The characters whose cells start at x, x + cellWidth, ... on row y: a blank for an
 // untouched cell, '?' for a pixel that is not a cell's top-left corner.
-inline std::string readCells(IMG *dest, int x, int y, int count, int cellWidth, uint32_t background = BACKGROUND) {
+inline std::string readCells(IMG *dest, int x, int y, int count, int cellWidth, uint32_t background = sheetBackground) {
     std::string text;
     for (int k = 0; k < count; k++) {
         const uint32_t p = IMGGetPixel(dest, x + k * cellWidth, y);

@@ -17,7 +17,7 @@
 
 namespace {
 
-const char DEFAULT_TEXT[] = "A scroll's default text. ";
+const char defaultText[] = "A scroll's default text. ";
 
 struct ScrollState {
     int x, y, ready, width, height, speed, offset;
@@ -78,7 +78,7 @@ protected:
 };
 
 TEST_F(ScrollTest, NewScrollerHoldsTheDefaults) {
-    EXPECT_STREQ(scroll->text, DEFAULT_TEXT);
+    EXPECT_STREQ(scroll->text, defaultText);
     ASSERT_NE(scroll->cursor, nullptr);
     EXPECT_EQ(scroll->cursor->spare, 1);
     EXPECT_EQ(scroll->cursor->length, 25);
@@ -120,7 +120,7 @@ TEST_F(ScrollTest, SetupAttachesTextFontAndStrip) {
     SCROLLStep(scroll);
     ASSERT_EQ(scroll->cursor->pos, 1);
     ASSERT_EQ(scroll->offset, 3);
-    SCROLLSetup(scroll, DEFAULT_TEXT, font, strip);
+    SCROLLSetup(scroll, defaultText, font, strip);
     EXPECT_EQ(scroll->cursor->length, 25);
     EXPECT_EQ(scroll->cursor->pos, 0);
     EXPECT_EQ(scroll->offset, 3);
@@ -150,16 +150,16 @@ TEST_F(ScrollTest, RefusedSetupsLeaveTheScrollerAsItWas) {
 }
 
 TEST_F(ScrollTest, DrawShowsFortyOneCellsFromThePosition) {
-    SCROLLSetup(scroll, DEFAULT_TEXT, font, strip);
+    SCROLLSetup(scroll, defaultText, font, strip);
     redraw();
-    expectLine(DEFAULT_TEXT, 0, 0);
+    expectLine(defaultText, 0, 0);
     EXPECT_EQ(readCells(strip, 0, 0, 40, 8, 0), "A scroll's default text. A scroll's defa");
 
     // With the line 4 pixels on, the 41st character shows its first four columns.
     scroll->offset = 4;
     redraw();
-    expectLine(DEFAULT_TEXT, 0, 4);
-    EXPECT_EQ(IMGGetPixel(strip, 316, 0), glyphPixel(DEFAULT_TEXT[40 % 25], 0, 0, 8, 8));
+    expectLine(defaultText, 0, 4);
+    EXPECT_EQ(IMGGetPixel(strip, 316, 0), glyphPixel(defaultText[40 % 25], 0, 0, 8, 8));
 
     // Drawing leaves the position where it was.
     scroll->cursor->pos = 23;
@@ -168,7 +168,7 @@ TEST_F(ScrollTest, DrawShowsFortyOneCellsFromThePosition) {
     redraw();
     expectSame(stateOf(scroll), before);
     EXPECT_EQ(scroll->cursor->mark, 23);
-    expectLine(DEFAULT_TEXT, 23, 5);
+    expectLine(defaultText, 23, 5);
 }
 
 TEST_F(ScrollTest, DrawRepeatsAShortTextAndLeavesUncodedCellsBlank) {
@@ -201,14 +201,14 @@ TEST_F(ScrollTest, StepMovesByTheSpeed) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << "speed " << c.speed << ", " << c.steps << " steps");
-        SCROLLSetup(scroll, DEFAULT_TEXT, font, strip);
+        SCROLLSetup(scroll, defaultText, font, strip);
         scroll->offset = 0;
         scroll->speed = c.speed;
         for (int i = 0; i < c.steps; i++) SCROLLStep(scroll);
         EXPECT_EQ(scroll->cursor->pos, c.pos);
         EXPECT_EQ(scroll->offset, c.offset);
         redraw();
-        expectLine(DEFAULT_TEXT, c.pos, c.offset);
+        expectLine(defaultText, c.pos, c.offset);
     }
 }
 
@@ -218,7 +218,7 @@ TEST_F(ScrollTest, StepMovesByTheSpeed) {
 TEST_F(ScrollTest, StepsAddUpToTheDistanceTravelled) {
     for (int speed : {1, 2, 3, 4, 7, 8, 9, 20, 199, 200, 201, -1, -3, -8, -9, -20, -201}) {
         SCOPED_TRACE(speed);
-        SCROLLSetup(scroll, DEFAULT_TEXT, font, strip);
+        SCROLLSetup(scroll, defaultText, font, strip);
         scroll->offset = 0;
         scroll->speed = speed;
         long long travelled = 0;
@@ -249,7 +249,7 @@ TEST_F(ScrollTest, DrawAndStepRefuseWhatTheyCannotMoveOver) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        SCROLLSetup(scroll, DEFAULT_TEXT, font, strip);
+        SCROLLSetup(scroll, defaultText, font, strip);
         scroll->speed = 3;
         scroll->offset = 2;
         scroll->cursor->pos = 4;

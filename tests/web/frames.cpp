@@ -23,7 +23,7 @@ long lastWanted = 0;
 long presented = 0;
 bool written = true;
 
-void WriteWantedFrame(SDLDPY *, IMG *image) {
+void writeWantedFrame(SDLDPY *, IMG *image) {
     presented++;
     if (std::find(wantedFrames.begin(), wantedFrames.end(), presented) != wantedFrames.end()) {
         const std::string path = outputFolder + "/frame-" + std::to_string(presented) + ".ppm";
@@ -32,7 +32,7 @@ void WriteWantedFrame(SDLDPY *, IMG *image) {
     if (presented >= lastWanted) request = 1;  // the cycle ends after this frame
 }
 
-int Usage(FILE *to, int status) {
+int usage(FILE *to, int status) {
     std::fprintf(to,
                  "usage: zorpframes FOLDER N...\n"
                  "Runs the demo on SDL's dummy drivers from the working folder's gfx/ and snd/ and\n"
@@ -43,15 +43,15 @@ int Usage(FILE *to, int status) {
 }  // namespace
 
 int main(int argc, char **argv) {
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) return Usage(stdout, 0);
-    if (argc < 3) return Usage(stderr, 2);
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) return usage(stdout, 0);
+    if (argc < 3) return usage(stderr, 2);
     outputFolder = argv[1];
     for (int index = 2; index < argc; index++) {
         char *end = nullptr;
         const long frame = std::strtol(argv[index], &end, 10);
         if (*argv[index] == '\0' || *end != '\0' || frame < 1) {
             std::fprintf(stderr, "zorpframes: not a frame number: %s\n", argv[index]);
-            return Usage(stderr, 2);
+            return usage(stderr, 2);
         }
         wantedFrames.push_back(frame);
         lastWanted = std::max(lastWanted, frame);
@@ -69,7 +69,7 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "zorpframes: the demo did not start (status %d)\n", status);
         return 1;
     }
-    DemoPresent = WriteWantedFrame;
+    DemoPresent = writeWantedFrame;
     DemoRun();
     DemoRelease();
     SDL_Quit();
