@@ -204,6 +204,9 @@ void DemoPickVideoDriver() {
             unsetenv("SDL_VIDEODRIVER");
             return;
         }
+        // The SDL 1.2 layer over SDL2 counts a failed start as started, and the next
+        // start would then succeed on whatever driver SDL2 finds; quitting resets it.
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
     // None started: the first stays named, so that the display's own start-up fails
     // instead of falling back to text mode.

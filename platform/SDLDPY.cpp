@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <optional>
 
 #include "base/shared.h"
 #include "image/IMG.h"
@@ -38,28 +37,6 @@ struct SurfaceFree {
     void operator()(SDL_Surface *surface) const { SDL_FreeSurface(surface); }
 };
 using SurfaceOwner = std::unique_ptr<SDL_Surface, SurfaceFree>;
-
-// Points a memory surface at pixels it does not own while it lives, then gives the
-// surface its own buffer and row length back, so that freeing it frees its own memory.
-class LentPixels {
-public:
-    LentPixels(SDL_Surface *surface, void *pixels, Uint16 pitch)
-        : surface_(surface), ownPixels_(surface->pixels), ownPitch_(surface->pitch) {
-        surface_->pixels = pixels;
-        surface_->pitch = pitch;
-    }
-    ~LentPixels() {
-        surface_->pixels = ownPixels_;
-        surface_->pitch = ownPitch_;
-    }
-    LentPixels(const LentPixels &) = delete;
-    LentPixels &operator=(const LentPixels &) = delete;
-
-private:
-    SDL_Surface *surface_;
-    void *ownPixels_;
-    Uint16 ownPitch_;
-};
 
 // Holds a surface's lock for direct pixel access, where SDL says one is needed.
 class SurfaceLock {
@@ -270,18 +247,21 @@ void SDLDPYShowIMG(SDLDPY *d, IMG *img) {
         return SDLDPYError();
 #else
     {
-        // The frame must be a plain memory surface in the image's layout: asked for in
-        // video memory, SDL would give it the screen's format instead.
-        SurfaceOwner frame(SDL_CreateRGBSurface(modeFlags & ~Uint32(SDL_HWSURFACE), shownWidth,
-                                                shownHeight, 32, redMask, greenMask, blueMask,
-                                                topByteMask));
-        if (frame == nullptr) return SDLDPYError();
+        // The frame is a plain memory surface in the image's layout over the image's
+        // own rows. It is made over them rather than pointed at them afterwards: the
+        // SDL 1.2 layer over SDL2 keeps a surface's pixels where it made them.
         const size_t imageRowBytes = size_t(img->width) * 4;
-        std::optional<LentPixels> lent;
+        SurfaceOwner frame;
         if (imageRowBytes <= largestPitch) {
-            lent.emplace(frame.get(), img->pixels, Uint16(imageRowBytes));
+            frame.reset(SDL_CreateRGBSurfaceFrom(img->pixels, shownWidth, shownHeight, 32, int(imageRowBytes),
+                                                 redMask, greenMask, blueMask, topByteMask));
+            if (frame == nullptr) return SDLDPYError();
         } else {
             // Rows this far apart do not fit SDL's row length: copy the shown part.
+            // Asked for in video memory, SDL would give the frame the screen's format.
+            frame.reset(SDL_CreateRGBSurface(modeFlags & ~Uint32(SDL_HWSURFACE), shownWidth, shownHeight, 32,
+                                             redMask, greenMask, blueMask, topByteMask));
+            if (frame == nullptr) return SDLDPYError();
             auto *frameBytes = static_cast<unsigned char *>(frame->pixels);
             for (int y = 0; y < shownHeight; y++) {
                 std::memcpy(frameBytes + size_t(y) * frame->pitch,

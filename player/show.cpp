@@ -79,6 +79,23 @@ int closeQuits(const SDL_Event *event) {
     return 0;
 }
 
+// Unless the user has placed it, a window goes in the middle of the desktop at its
+// final size, and a full screen's window at the desktop's corner. The demo opens smaller
+// windows first, and the SDL 1.2 layer over SDL2 keeps the first window's place, which
+// would leave a larger show partly off the screen (without a window manager, a full
+// screen's too).
+void placeWindow(const PLAYER *options, int desktopWidth, int desktopHeight) {
+    if (std::getenv("SDL_VIDEO_WINDOW_POS") || std::getenv("SDL_VIDEO_CENTERED")) return;
+    int x = 0, y = 0;
+    if (!options->fullscreen) {
+        x = std::max(0, (desktopWidth - screenWidth * options->scale) / 2);
+        y = std::max(0, (desktopHeight - screenHeight * options->scale) / 2);
+    }
+    char place[32];
+    std::snprintf(place, sizeof place, "%d,%d", x, y);
+    setenv("SDL_VIDEO_WINDOW_POS", place, 0);
+}
+
 }  // namespace
 
 void PLAYERCloseShow() {
@@ -141,6 +158,7 @@ int PLAYERShow(const PLAYER *options) {
     // Before any mode is set, SDL reports the desktop's own.
     const SDL_VideoInfo *desktop = SDL_GetVideoInfo();
     const int desktopWidth = desktop ? desktop->current_w : 0, desktopHeight = desktop ? desktop->current_h : 0;
+    placeWindow(options, desktopWidth, desktopHeight);
     if (DemoStart() != 0 || !PLAYEROpenShow(options, desktopWidth, desktopHeight)) {
         PLAYERCloseShow();
         DemoRelease();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the unit and end-to-end tests, the same
 # under AddressSanitizer and UndefinedBehaviorSanitizer, the audio tests under
-# ThreadSanitizer, and the web page in headless Chromium.
+# ThreadSanitizer, the end-to-end tests and the frame record once more on the SDL 1.2
+# compatibility layer over SDL2, and the web page in headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
@@ -30,6 +31,9 @@ bash tools/fuzz.sh 20
 step "tests"
 (cd build && ctest --output-on-failure -j"$jobs" -LE x11)
 (cd build && ctest --output-on-failure -L x11)
+
+step "the end-to-end tests and the frame record on SDL 1.2 over SDL2"
+bash tools/compat-layer.sh build
 
 step "the web page in headless Chromium"
 bash tools/web.sh test

@@ -42,58 +42,63 @@ start_demo() {
   xdotool windowfocus --sync "$window" 2>/dev/null || true
 }
 
-freeze() { kill -STOP "$demo_pid"; }
-thaw() { kill -CONT "$demo_pid"; }
+# The frame gate (frame_gate.cpp), preloaded into a demo that start_frozen starts: the
+# demo presents a frame only when the script grants one, so the scripts count frames
+# and never guess them from time. grant_fd and done_fd are the script's ends of the
+# current demo's two pipes.
+gate_library="$run_dir/../libzorpframegate.so"
+gates=0
+grant_fd=""
+done_fd=""
 
-# demo_cpu: the processor time of the demo's main thread so far, in nanoseconds, into cpu_ns.
-demo_cpu() { read -r cpu_ns _ <"/proc/$demo_pid/task/$demo_pid/schedstat" || fail "the demo ended"; }
-
-# run_frames MICROSECONDS: runs the frozen demo until its main thread has had that much
-# processor time (a frame takes some 40), at most about 10 s, and freezes it again.
-# A fixed sleep may give the demo no frame at all on a loaded machine, and more frames
-# than a part has (the scope part's 251 take a few milliseconds) on an idle one. It
-# polls every millisecond, waiting on a pipe that nobody writes.
-run_frames() {
-  local start polls=0
-  demo_cpu
-  start=$cpu_ns
-  thaw
-  while demo_cpu; [ $((cpu_ns - start)) -lt $(($1 * 1000)) ] && [ "$polls" -lt 10000 ]; do
-    read -r -t 0.001 -u "$pause_fd" _ || true
-    polls=$((polls + 1))
-  done
-  freeze
-}
-mkfifo "$scratch/pause"
-exec {pause_fd}<>"$scratch/pause"
-
-# press KEY: one press of KEY that the frozen demo surely sees. The demo keeps only the
-# last key event of a frame, so a press and release that reach it within one frame are
-# lost. Here the key goes down while the demo is frozen; a second client's round trip
-# makes sure the server has passed the press on; the demo runs some fifty frames, enough
-# for a new part to show what it is (the scope part needs a few to darken the screen);
-# the key comes up while it is frozen again. The demo acts once on a press, however long
-# the key is held.
-press() {
-  xdotool keydown "$1"
-  xdotool getmouselocation >/dev/null
-  run_frames 2500
-  xdotool keyup "$1"
+# start_gated [PROGRAM [WORD...]]: starts the demo (as start_demo) through the frame
+# gate; it stands still at its first present until run_frames or run_free.
+start_gated() {
+  local program=${1:-zorpdemo-window} gate
+  [ $# -gt 0 ] && shift
+  gates=$((gates + 1))
+  gate="$scratch/gate$gates"
+  mkdir "$gate" && mkfifo "$gate/grant" "$gate/done" || fail "cannot make the frame gate's pipes"
+  exec {grant_fd}<>"$gate/grant" {done_fd}<>"$gate/done"
+  start_demo "$program" LD_PRELOAD="$gate_library" ZORP_FRAME_GATE="$gate" "$@"
 }
 
-# start_frozen: starts the demo (as start_demo) and freezes it once it has drawn its
-# first frames (its start-up takes a varying share of processor time) and run some
-# thousand more, so that its colour bars have filled in from black.
+# start_frozen [PROGRAM [WORD...]]: start_gated, then runs the demo until it has drawn
+# its first frames and its colour bars have come in from black.
 start_frozen() {
   local shown
-  start_demo "$@"
-  freeze
-  for _ in $(seq 50); do
-    run_frames 20000
+  start_gated "$@"
+  for _ in $(seq 100); do
+    run_frames 10
     read -r shown _ < <(part)
     [ "$shown" != black ] && break
   done
-  run_frames 40000
+  run_frames 200
+}
+
+# run_frames COUNT: lets the frozen demo present COUNT more frames and waits (at most
+# 60 s) until it has; it then stands at its next present with the last one on screen.
+run_frames() {
+  local presented
+  printf '%*s' "$1" '' >&"$grant_fd"
+  read -r -N "$1" -t 60 -u "$done_fd" presented || fail "the demo did not present $1 frames within 60 s"
+}
+
+# run_free: the demo runs on without the gate (to its end, for instance).
+run_free() { printf r >&"$grant_fd"; }
+
+# press KEY: one press of KEY that the frozen demo surely sees. The demo keeps only the
+# last key event of a frame, so a press and release within one frame would be lost.
+# Here the key goes down while the demo stands still; a second client's round trip makes
+# sure the server has passed the press on; the demo presents fifty frames, enough for a
+# new part to show what it is (the scope part needs a few to darken the screen); the key
+# comes up while it stands still again. The demo acts once on a press, however long the
+# key is held.
+press() {
+  xdotool keydown "$1"
+  xdotool getmouselocation >/dev/null
+  run_frames 50
+  xdotool keyup "$1"
 }
 
 # part: the part on screen, as the probe names it ("balls", "wave", "scope", "black"),

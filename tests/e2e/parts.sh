@@ -7,10 +7,10 @@ start_xvfb
 
 next_of() { case $1 in balls) echo wave ;; wave) echo scope ;; scope) echo balls ;; *) echo none ;; esac; }
 
-# goto_part NAME: presses space until the frozen demo shows that part.
+# goto_part NAME: presses space until the demo shows that part.
 goto_part() {
   local current
-  for _ in 1 2 3 4 5 6; do
+  for _ in 1 2 3 4; do
     read -r current _ < <(part)
     [ "$current" = "$1" ] && return 0
     press space
@@ -20,18 +20,12 @@ goto_part() {
 
 start_frozen
 
-# Space: each press must bring the next part. A part may also end by itself in the
-# few frames the demo runs, so a mismatch is tried again a few times.
+# Space: each press brings the next part, through all three and back to the balls.
 for round in 1 2 3 4; do
-  moved=no
-  for attempt in 1 2 3 4 5; do
-    read -r before _ < <(part)
-    press space
-    read -r after _ < <(part)
-    if [ "$after" = "$(next_of "$before")" ]; then moved=yes; break; fi
-    echo "retry: $before -> $after" >&2
-  done
-  [ "$moved" = yes ] || fail "space did not move from $before to the next part"
+  read -r before _ < <(part)
+  press space
+  read -r after _ < <(part)
+  [ "$after" = "$(next_of "$before")" ] || fail "space moved from $before to $after"
   echo "ok: space moves $before -> $after"
 done
 
@@ -48,7 +42,7 @@ read -r current uniform < <(part)
 [ "$uniform" -lt 320 ] || fail "3 did not show the balls again"
 echo "ok: 3 shows the balls"
 xdotool keydown q
-thaw
+run_free
 wait_exit 1
 xdotool keyup q
 
@@ -57,7 +51,7 @@ for target in balls wave scope; do
   start_frozen
   goto_part "$target"
   xdotool keydown q
-  thaw
+  run_free
   wait_exit 1
   xdotool keyup q
   echo "ok: q during $target ends with status 1"

@@ -21,9 +21,6 @@ blocks() {
   [ "$(compare -metric AE "$1" "$scratch/back.ppm" null: 2>&1)" = 0 ]
 }
 
-# The keys go down and stay down until what they do has been seen (a press and release
-# that both reach the show within one frame would not be), then come up.
-
 # wait_size WIDTHxHEIGHT: the show's window first appears at the demo's own size and is
 # then set to its mode; it must reach this size within 10 s.
 wait_size() {
@@ -39,41 +36,35 @@ wait_size() {
 # shown_part FILE: the part a scaled screenshot shows, as the probe names it.
 shown_part() { convert "$1" -sample 320x240! ppm:- | "$probe" | cut -d' ' -f1; }
 
-# At 240 frames a second the ball part (750 frames) lasts at least 3 s; after 1.5 s
-# enough colours have come in for the probe to tell the parts apart.
+# The show runs through the frame gate: 360 frames (1.5 s at 240 frames a second) bring
+# in enough colours for the probe to tell the parts apart, well inside the ball part's
+# 750 frames.
 program_args=(--scale 2 --fps 240)
-start_demo zorpplay
+start_gated zorpplay
 wait_size 640x480
-sleep 1.5
-freeze
+run_frames 360
 shot "$scratch/window.ppm"
 blocks "$scratch/window.ppm" 320 240 || fail "the window's pixels are not 2 x 2 blocks"
 [ "$(shown_part "$scratch/window.ppm")" = balls ] || fail "the show does not start with the ball part"
 echo "ok: a 640x480 window of exact 2 x 2 blocks of the ball part"
 
-thaw
-xdotool keydown space
-for _ in $(seq 50); do
-  shot "$scratch/window.ppm"
-  [ "$(shown_part "$scratch/window.ppm")" = wave ] && break
-  sleep 0.1
-done
-xdotool keyup space
+press space
+shot "$scratch/window.ppm"
 [ "$(shown_part "$scratch/window.ppm")" = wave ] || fail "Space did not move on to the wave part"
 echo "ok: Space moves on to the wave part"
 
+# Held until the show has ended: a press and release within one frame would be lost.
 xdotool keydown q
+run_free
 wait_exit 0
 xdotool keyup q
 echo "ok: q ends the show with status 0"
 
 program_args=(--fullscreen --fps 240)
-start_demo zorpplay
+start_gated zorpplay
 wait_size 800x600
-sleep 1.5
-freeze
+run_frames 360
 shot "$scratch/screen.ppm" root
-thaw
 [ "$(identify -format '%wx%h' "$scratch/screen.ppm")" = 800x600 ] || fail "the screenshot is not the whole screen"
 convert "$scratch/screen.ppm" -crop 640x480+80+60 +repage "$scratch/show.ppm"
 blocks "$scratch/show.ppm" 320 240 || fail "the centred show is not 2 x 2 blocks"
@@ -84,6 +75,7 @@ for border in 80x600+0+0 80x600+720+0 640x60+80+0 640x60+80+540; do
 done
 echo "ok: --fullscreen centres scale 2 on black"
 xdotool keydown Escape
+run_free
 wait_exit 0
 xdotool keyup Escape
 echo "ok: Escape ends the fullscreen show with status 0"

@@ -7,7 +7,6 @@ start_xvfb
 
 for key in q Q Escape F2; do
   start_demo
-  sleep 0.3
   # Held until the demo has ended: a press and release within one frame would be lost.
   if [ "$key" = Q ]; then keys=(shift q); else keys=("$key"); fi
   for held in "${keys[@]}"; do xdotool keydown "$held"; done
@@ -18,11 +17,10 @@ done
 
 # Q arrives as 'q' (no shift is applied); a real capital Q code can only come from a
 # key whose unshifted symbol is Q, which no keyboard has. Space then q: still quits.
-start_demo
-freeze
+start_frozen
 press space
 xdotool keydown q
-thaw
+run_free
 wait_exit 1
 xdotool keyup q
 echo "ok: space then q quits with status 1"
