@@ -3,6 +3,7 @@
 // so slots that were never written read as silence.
 #include "audio/SMP.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -42,21 +43,24 @@ size_t digitCount(int64_t value) {
 
 using zorp::isDigit;
 
-// A zero-filled block of n values, or null.
-int32_t *newBlock(int32_t n) { return static_cast<int32_t *>(std::calloc(static_cast<size_t>(n), slotBytes)); }
+// A zero-filled block of n values; null, after the error hook, when it cannot be had.
+int32_t *newBlock(int32_t n) {
+    int32_t *block = static_cast<int32_t *>(std::calloc(static_cast<size_t>(n), slotBytes));
+    if (!block) SMPError();
+    return block;
+}
 
 // The sample's values rotated so that new[i] = old[(i + shift) mod size], with the
-// block handed to s; false when the new block cannot be had.
-bool rotate(SMP *s, int64_t shift) {
+// block handed to s; the sample stays as it was when the new block cannot be had.
+void rotate(SMP *s, int64_t shift) {
     const int32_t size = s->size;
     int32_t *rotated = newBlock(size);
-    if (!rotated) return false;
+    if (!rotated) return;
     const int64_t start = ((shift % size) + size) % size;
     for (int32_t i = 0; i < size; i++) rotated[i] = s->data[(i + start) % size];
     std::free(s->data);
     s->data = rotated;
     s->capacity = size;
-    return true;
 }
 
 using zorp::putBytes;
@@ -187,10 +191,7 @@ SMP *SMPSetCapacity(SMP *s, int32_t n) {
         return nullptr;
     }
     int32_t *block = newBlock(n);
-    if (!block) {
-        SMPError();
-        return nullptr;
-    }
+    if (!block) return nullptr;
     if (s->size > n) s->size = n;
     if (s->data) std::memcpy(block, s->data, static_cast<size_t>(s->size) * slotBytes);
     std::free(s->data);
@@ -315,12 +316,12 @@ SMP *SMPGetSub(SMP *s, int32_t start, int32_t end) {
 
 void SMPRotateLeft(SMP *s, int32_t k) {
     if (!hasValues(s) || s->size == 0) return SMPError();
-    if (!rotate(s, k)) SMPError();
+    rotate(s, k);
 }
 
 void SMPRotateRight(SMP *s, int32_t k) {
     if (!hasValues(s) || s->size == 0) return SMPError();
-    if (!rotate(s, -int64_t{k})) SMPError();
+    rotate(s, -int64_t{k});
 }
 
 void SMPReverse(SMP *s) {
@@ -338,10 +339,7 @@ SMP *SMPResample(SMP *s, int32_t n) {
         return nullptr;
     }
     int32_t *block = newBlock(n);
-    if (!block) {
-        SMPError();
-        return nullptr;
-    }
+    if (!block) return nullptr;
     const int64_t oldSize = s->size;
     if (oldSize == 0 || !s->data) {
         // Nothing to pick from: n values of silence.
@@ -410,11 +408,7 @@ int32_t SMPMin(SMP *s) {
         SMPError();
         return 0;
     }
-    int32_t lowest = s->data[s->size - 1];
-    for (int32_t i = s->size - 1; i >= 0; i--) {
-        if (s->data[i] < lowest) lowest = s->data[i];
-    }
-    return lowest;
+    return *std::min_element(s->data, s->data + s->size);
 }
 
 int32_t SMPMax(SMP *s) {
@@ -422,11 +416,7 @@ int32_t SMPMax(SMP *s) {
         SMPError();
         return 0;
     }
-    int32_t highest = s->data[s->size - 1];
-    for (int32_t i = s->size - 1; i >= 0; i--) {
-        if (s->data[i] > highest) highest = s->data[i];
-    }
-    return highest;
+    return *std::max_element(s->data, s->data + s->size);
 }
 
 void SMPScale(SMP *s, int32_t lo, int32_t hi) {

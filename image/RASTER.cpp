@@ -35,6 +35,17 @@ int startIndex(const RASTER *r) {
     return start < 0 ? start + r->size : start;
 }
 
+// Hands each of count rows or columns, from 0, its colour: the list read from the
+// start index, wrapping at its end.
+template <typename Paint>
+void paintLines(const RASTER *r, int count, Paint paint) {
+    int index = startIndex(r);
+    for (int k = 0; k < count; k++) {
+        paint(k, r->colours[index]);
+        if (++index == r->size) index = 0;
+    }
+}
+
 // The three channels of a colour, or sums of them.
 struct Channels {
     long long red, green, blue;
@@ -226,20 +237,12 @@ bool RASTERSave(RASTER *r, const char *path) { return RASTERSaveWith(r, path, RA
 
 void RASTERDrawRows(RASTER *r, IMG *img) {
     if (!RASTERCanPaint(r, img)) return RASTERError();
-    int index = startIndex(r);
-    for (int k = 0; k < img->height; k++) {
-        IMGFillRow(img, k, r->colours[index]);
-        if (++index == r->size) index = 0;
-    }
+    paintLines(r, img->height, [img](int y, uint32_t colour) { IMGFillRow(img, y, colour); });
 }
 
 void RASTERBlendRows(RASTER *r, IMG *img, int alpha) {
     if (!RASTERCanPaint(r, img)) return RASTERError();
-    int index = startIndex(r);
-    for (int k = 0; k < img->height; k++) {
-        IMGBlendRow(img, k, r->colours[index], alpha);
-        if (++index == r->size) index = 0;
-    }
+    paintLines(r, img->height, [img, alpha](int y, uint32_t colour) { IMGBlendRow(img, y, colour, alpha); });
 }
 
 void RASTERDrawColumns(RASTER *r, IMG *img) {
@@ -248,11 +251,7 @@ void RASTERDrawColumns(RASTER *r, IMG *img) {
     // Row 0 takes the colours one by one; every other row is a copy of it.
     const size_t width = size_t(img->width);
     uint32_t *firstRow = img->pixels;
-    int index = startIndex(r);
-    for (size_t x = 0; x < width; x++) {
-        firstRow[x] = r->colours[index];
-        if (++index == r->size) index = 0;
-    }
+    paintLines(r, img->width, [firstRow](int x, uint32_t colour) { firstRow[x] = colour; });
     uint32_t *row = firstRow + width;
     for (int y = 1; y < img->height; y++, row += width) {
         std::memcpy(row, firstRow, width * sizeof(uint32_t));
@@ -261,11 +260,7 @@ void RASTERDrawColumns(RASTER *r, IMG *img) {
 
 void RASTERBlendColumns(RASTER *r, IMG *img, int alpha) {
     if (!RASTERCanPaint(r, img)) return RASTERError();
-    int index = startIndex(r);
-    for (int k = 0; k < img->width; k++) {
-        IMGBlendColumn(img, k, r->colours[index], alpha);
-        if (++index == r->size) index = 0;
-    }
+    paintLines(r, img->width, [img, alpha](int x, uint32_t colour) { IMGBlendColumn(img, x, colour, alpha); });
 }
 
 void RASTERToIMG(RASTER *r, IMG *img) {

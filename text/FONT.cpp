@@ -22,6 +22,16 @@ void drawAt(FONT *f, int c, long long x, int y, IMG *dest) {
     FONTDrawChar(f, c, int(x), y, dest);
 }
 
+// The lowest `digits` hexadecimal digits of value, the most significant first, one
+// cell apart.
+void drawHex(FONT *f, uint32_t value, int digits, int x, int y, IMG *dest) {
+    const long long width = f ? f->width : 0;
+    for (int k = 0; k < digits; k++) {
+        const int shift = 4 * (digits - 1 - k);
+        drawAt(f, hexDigits[(value >> shift) & 0xF], x + k * width, y, dest);
+    }
+}
+
 }  // namespace
 
 void FONTError() {}
@@ -58,27 +68,11 @@ void FONTDrawChar(FONT *f, int c, int x, int y, IMG *dest) {
     IMGBlit(f->image, dest, int(t % sheetWidth), int(sourceY), x, y, f->width, f->height);
 }
 
-void FONTDrawHex8(FONT *f, uint8_t value, int x, int y, IMG *dest) {
-    const long long width = f ? f->width : 0;
-    drawAt(f, hexDigits[value >> 4], x, y, dest);
-    drawAt(f, hexDigits[value & 0xF], x + width, y, dest);
-}
+void FONTDrawHex8(FONT *f, uint8_t value, int x, int y, IMG *dest) { drawHex(f, value, 2, x, y, dest); }
 
-void FONTDrawHex16(FONT *f, uint16_t value, int x, int y, IMG *dest) {
-    const long long width = f ? f->width : 0;
-    FONTDrawHex8(f, uint8_t(value >> 8), x, y, dest);
-    const long long lowX = x + 2 * width;
-    if (lowX < INT_MIN || lowX > INT_MAX) return;
-    FONTDrawHex8(f, uint8_t(value & 0xFF), int(lowX), y, dest);
-}
+void FONTDrawHex16(FONT *f, uint16_t value, int x, int y, IMG *dest) { drawHex(f, value, 4, x, y, dest); }
 
-void FONTDrawHex32(FONT *f, uint32_t value, int x, int y, IMG *dest) {
-    const long long width = f ? f->width : 0;
-    FONTDrawHex16(f, uint16_t(value >> 16), x, y, dest);
-    const long long lowX = x + 4 * width;
-    if (lowX < INT_MIN || lowX > INT_MAX) return;
-    FONTDrawHex16(f, uint16_t(value & 0xFFFF), int(lowX), y, dest);
-}
+void FONTDrawHex32(FONT *f, uint32_t value, int x, int y, IMG *dest) { drawHex(f, value, 8, x, y, dest); }
 
 // Draws up to the first newline; a text without one ends at its NUL.
 void FONTDrawLine(FONT *f, const char *s, int x, int y, IMG *dest) {

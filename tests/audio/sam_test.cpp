@@ -127,6 +127,27 @@ protected:
         return s;
     }
 
+    // A file that one reader takes (with the values it gives) or refuses, leaving no
+    // sample behind; either way the record's stream is closed.
+    struct ReadCase {
+        const char *what;
+        Bytes file;
+        bool ok;
+        Values expected;
+    };
+    SoundFilePtr expectRead(const ReadCase &c, const std::string &name, bool (*read)(SAM *)) {
+        SoundFilePtr s = record(write(name, c.file));
+        EXPECT_EQ(read(s.get()), c.ok) << c.what;
+        if (c.ok) {
+            EXPECT_NE(s->smp, nullptr) << c.what;
+            EXPECT_EQ(valuesOf(s->smp), c.expected) << c.what;
+        } else {
+            EXPECT_EQ(s->smp, nullptr) << c.what;
+        }
+        EXPECT_EQ(s->file, nullptr) << c.what;
+        return s;
+    }
+
 private:
     std::string folder_;
     std::vector<std::string> made_;
@@ -240,18 +261,12 @@ TEST_F(SamFiles, WaveSixteenBitMonoGivesSignedValues) {
 }
 
 TEST_F(SamFiles, WaveVariantsAndDamagedSizes) {
-    struct Case {
-        const char *what;
-        Bytes file;
-        bool ok;
-        Values expected;
-    };
     const Bytes stereo = {1, 0, 2, 0, 3, 0, 4, 0, 0xFF, 0xFF, 0, 0x80, 7, 0, 8, 0};
     Bytes lowerCaseTags = wave(1, 8, {5});
     std::memcpy(lowerCaseTags.data(), "riff", 4);
     std::memcpy(lowerCaseTags.data() + 8, "wave", 4);
     std::memcpy(lowerCaseTags.data() + 36, "DaTa", 4);
-    const Case cases[] = {
+    const ReadCase cases[] = {
         {"8-bit keeps bytes 0..255", wave(1, 8, {0, 1, 127, 128, 255}), true, {0, 1, 127, 128, 255}},
         {"stereo stays interleaved", wave(2, 16, stereo), true, {1, 2, 3, 4, -1, -32768, 7, 8}},
         {"data shorter than its size", wave(1, 16, {1, 0, 2}, 1000), true, {1}},
@@ -267,17 +282,7 @@ TEST_F(SamFiles, WaveVariantsAndDamagedSizes) {
         {"32 bits refused", wave(1, 32, {1, 2, 3, 4}), false, {}},
         {"compressed format refused", wave(1, 16, {1, 0}, -1, 3), false, {}},
     };
-    for (const Case &c : cases) {
-        SoundFilePtr s = record(write("case.wav", c.file));
-        EXPECT_EQ(SAMReadWAV(s.get()), c.ok) << c.what;
-        if (c.ok) {
-            ASSERT_NE(s->smp, nullptr) << c.what;
-            EXPECT_EQ(valuesOf(s->smp), c.expected) << c.what;
-        } else {
-            EXPECT_EQ(s->smp, nullptr) << c.what;
-        }
-        EXPECT_EQ(s->file, nullptr) << c.what;
-    }
+    for (const ReadCase &c : cases) expectRead(c, "case.wav", SAMReadWAV);
 }
 
 TEST_F(SamFiles, WaveHeaderTagsAreChecked) {
@@ -370,13 +375,7 @@ TEST_F(SamFiles, WaveCutShortAnywhere) {
 // --- SAM format ---------------------------------------------------------------------
 
 TEST_F(SamFiles, SamFormatHeadersAndBodies) {
-    struct Case {
-        const char *what;
-        Bytes file;
-        bool ok;
-        Values expected;
-    };
-    const Case cases[] = {
+    const ReadCase cases[] = {
         {"text body", bytesOf("SAM\na\ns\n16\n3\n1\n5\n6\n7\n"), true, {5, 6, 7}},
         {"text body has no minus sign", bytesOf("SAM a s 16 3 1\n-5 x6,7\n"), true, {5, 6, 7}},
         {"text value cut by the end is dropped", bytesOf("SAM a s 16 3 1\n5 6 7"), true, {5, 6}},
@@ -404,17 +403,11 @@ TEST_F(SamFiles, SamFormatHeadersAndBodies) {
         {"no magic", bytesOf("SPAM a s 16 1 1\n5\n"), false, {}},
         {"empty file", bytesOf(""), false, {}},
     };
-    for (const Case &c : cases) {
-        SoundFilePtr s = record(write("case.sam", c.file));
-        EXPECT_EQ(SAMReadSAM(s.get()), c.ok) << c.what;
+    for (const ReadCase &c : cases) {
+        const SoundFilePtr s = expectRead(c, "case.sam", SAMReadSAM);
         if (c.ok) {
-            ASSERT_NE(s->smp, nullptr) << c.what;
-            EXPECT_EQ(valuesOf(s->smp), c.expected) << c.what;
             EXPECT_EQ(s->order, 'm') << c.what;
-        } else {
-            EXPECT_EQ(s->smp, nullptr) << c.what;
         }
-        EXPECT_EQ(s->file, nullptr) << c.what;
     }
 }
 

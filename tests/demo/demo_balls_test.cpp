@@ -173,12 +173,16 @@ TEST_F(BallSwarm, OverlapNeedsTheRectanglesToShareAPixel) {
 
 TEST_F(BallSwarm, AMoveBouncesOffEachEdgeOntoTheEdge) {
     // For ball 0 of width w and height h: place and speed before, place and speed after.
+    const int w = balls[0].w, h = balls[0].h;
     const struct {
         int x, dx, y, dy, afterX, afterDx, afterY, afterDy;
     } cases[] = {
         {1, -4, 50, 2, 0, 4, 52, 2},     // past the left edge
         {4, -4, 50, -3, 0, -4, 47, -3},  // onto the left edge: turns only on the next move
         {0, -1, 2, -3, 0, 1, 0, 3},      // past both the left and the top edge
+        // The right and bottom edges, relative to the ball's size.
+        {screenWidth - w - 1, 3, screenHeight - h - 1, 4, screenWidth - w, -3, screenHeight - h, -4},
+        {screenWidth - w - 2, 2, screenHeight - h - 2, 1, screenWidth - w, 2, screenHeight - h - 1, 1},
     };
     const BALL kept = balls[0];
     for (const auto &c : cases) {
@@ -187,26 +191,8 @@ TEST_F(BallSwarm, AMoveBouncesOffEachEdgeOntoTheEdge) {
         balls[0].y = c.y;
         balls[0].dy = c.dy;
         BallsMove();
-        SCOPED_TRACE("from x " + std::to_string(c.x) + " dx " + std::to_string(c.dx));
-        EXPECT_EQ(balls[0].x, c.afterX);
-        EXPECT_EQ(balls[0].dx, c.afterDx);
-        EXPECT_EQ(balls[0].y, c.afterY);
-        EXPECT_EQ(balls[0].dy, c.afterDy);
-    }
-    // The right and bottom edges, relative to the ball's size.
-    const int w = balls[0].w, h = balls[0].h;
-    const struct {
-        int x, dx, y, dy, afterX, afterDx, afterY, afterDy;
-    } farCases[] = {
-        {screenWidth - w - 1, 3, screenHeight - h - 1, 4, screenWidth - w, -3, screenHeight - h, -4},
-        {screenWidth - w - 2, 2, screenHeight - h - 2, 1, screenWidth - w, 2, screenHeight - h - 1, 1},
-    };
-    for (const auto &c : farCases) {
-        balls[0].x = c.x;
-        balls[0].dx = c.dx;
-        balls[0].y = c.y;
-        balls[0].dy = c.dy;
-        BallsMove();
+        SCOPED_TRACE("from x " + std::to_string(c.x) + " dx " + std::to_string(c.dx) + ", y " + std::to_string(c.y) +
+                     " dy " + std::to_string(c.dy));
         EXPECT_EQ(balls[0].x, c.afterX);
         EXPECT_EQ(balls[0].dx, c.afterDx);
         EXPECT_EQ(balls[0].y, c.afterY);

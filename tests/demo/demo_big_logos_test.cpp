@@ -46,12 +46,9 @@ TEST_F(BigLogos, ATallCylinderLogoStepsTheBallRowsUpward) {
 
 TEST_F(BigLogos, ALogoWiderThanTheScreenJittersAroundItsCentre) {
     ASSERT_EQ(logo->width, 401);
-    MuteAudio(true);
-    zorp::randReset();
-    ScopeFrameCheck check;
-    const int frames = RunObserved(DemoPartScope, std::ref(check));
-    MuteAudio(false);
-    EXPECT_EQ(frames, 251);
+    const ScopeRun run = RunScopeFromTheStart();
+    const ScopeFrameCheck &check = run.check;
+    EXPECT_EQ(run.frames, 251);
     EXPECT_EQ(check.faults.count, 0) << check.faults.first;
     const int centre = (screenWidth - 401) / 2;  // -40, rounded toward zero
     EXPECT_EQ(check.minX, centre - 16);

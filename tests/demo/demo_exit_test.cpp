@@ -148,7 +148,7 @@ void runWithoutSound() {
     prepareChild([](const std::string &, DemoData &) {});
     if (DemoStart() != 0 || audio != nullptr) std::exit(3);
     DemoPresent = [](SDLDPY *, IMG *) {
-        if (++Presented() % 40 == 0) request = 2;
+        if (++presentedFrames % 40 == 0) request = 2;
     };
     DemoPartBalls();
     request = 0;
@@ -158,7 +158,7 @@ void runWithoutSound() {
     for (int tick = 0; tick < 2000; tick++) SoundTick();
     ScopeDraw(mix);
     DemoStop();
-    std::exit(Presented() == 3 * 40 + 64 ? 0 : 4);
+    std::exit(presentedFrames == 3 * 40 + 64 ? 0 : 4);
 }
 
 TEST_F(StartUpExit, WithoutAnAudioDeviceTheDemoRunsSilent) {
@@ -176,11 +176,11 @@ void stopAndReport() {
     std::fill(screenImage->pixels, screenImage->pixels + screenWidth * screenHeight, 0xFFFFFFu);
     static bool black = false;
     DemoPresent = [](SDLDPY *, IMG *image) {
-        Presented()++;
+        presentedFrames++;
         black = std::all_of(image->pixels, image->pixels + screenWidth * screenHeight, [](uint32_t w) { return w == 0; });
     };
     DemoStop();
-    std::fprintf(stderr, "frames %d black %d\n", Presented(), black);
+    std::fprintf(stderr, "frames %d black %d\n", presentedFrames, black);
     bool released = !font && !screenImage && !scroller && !keyboard && !display && !audio;
     for (const BALL &ball : balls) released &= ball.image == nullptr;
     std::fprintf(stderr, "released %d\n", released);

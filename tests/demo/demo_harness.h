@@ -53,15 +53,8 @@ struct StartRecord {
     int nextDraw = -1;  // the first random number drawn after start-up
 };
 
-inline DemoData &Data() {
-    static DemoData data;
-    return data;
-}
-
-inline StartRecord &Started() {
-    static StartRecord record;
-    return record;
-}
+inline DemoData testData;
+inline StartRecord startRecord;
 
 // SDL's dummy video and audio drivers unless the environment names others.
 inline void UseDummyDrivers() {
@@ -77,14 +70,14 @@ inline void StartDemo(const zorptest::DemoDataSizes &sizes = {}) {
     if (started) return;
     started = true;
     static zorptest::TempFolder folder;
-    Data() = zorptest::MakeDemoData(sizes);
-    if (folder.path().empty() || !zorptest::WriteDemoData(Data(), folder.path())) return;
+    testData = zorptest::MakeDemoData(sizes);
+    if (folder.path().empty() || !zorptest::WriteDemoData(testData, folder.path())) return;
     folder.Enter();
     UseDummyDrivers();
     if (SDL_Init(SDL_INIT_NOPARACHUTE) < 0) return;
     std::atexit(SDL_Quit);
     zorp::randReset();
-    StartRecord &record = Started();
+    StartRecord &record = startRecord;
     record.status = DemoStart();
     if (record.status != 0) return;
     for (int i = 0; i < ballCount; i++) record.balls[i] = balls[i];
@@ -101,7 +94,7 @@ protected:
     void SetUp() override { Prepare(Sizes()); }
     void Prepare(const zorptest::DemoDataSizes &sizes) {
         StartDemo(sizes);
-        ASSERT_EQ(Started().status, 0) << "DemoStart on the test data set";
+        ASSERT_EQ(startRecord.status, 0) << "DemoStart on the test data set";
         request = 0;
         ballsOn = 1;
         scroller->speed = 1;
@@ -117,31 +110,24 @@ protected:
 
 using FrameCheck = std::function<void(int frame, IMG *image)>;
 
-inline FrameCheck &Observer() {
-    static FrameCheck check;
-    return check;
-}
-
-inline int &Presented() {
-    static int count;
-    return count;
-}
+inline FrameCheck frameObserver;
+inline int presentedFrames;
 
 inline void ObserveFrame(SDLDPY *, IMG *image) {
-    const int frame = Presented()++;
-    if (Observer()) Observer()(frame, image);
+    const int frame = presentedFrames++;
+    if (frameObserver) frameObserver(frame, image);
 }
 
 // Runs a part (or the fade, or the cycle) with every shown frame handed to the check;
 // returns the number of frames shown.
 inline int RunObserved(const std::function<void()> &run, FrameCheck check) {
-    Presented() = 0;
-    Observer() = std::move(check);
+    presentedFrames = 0;
+    frameObserver = std::move(check);
     DemoPresent = ObserveFrame;
     run();
     DemoPresent = SDLDPYShowIMG;
-    Observer() = nullptr;
-    return Presented();
+    frameObserver = nullptr;
+    return presentedFrames;
 }
 
 // The first fault seen over many frames, and how many there were.
@@ -191,8 +177,10 @@ inline int PlayPosition() {
 
 inline Screen Copy(const IMG *image) { return Screen(image->pixels, image->pixels + size_t(image->width) * image->height); }
 
-// The whole source at (x, y), leaving out words of 0, clipped at the screen's edges.
-inline void ModelBlit(Screen &screen, const IMG *source, int x, int y) {
+// Hands every screen word under a word of the source at (x, y) that is not 0 to
+// combine(target, word), clipped at the screen's edges.
+template <typename Combine>
+void ModelDraw(Screen &screen, const IMG *source, int x, int y, Combine combine) {
     for (int row = 0; row < source->height; row++) {
         const int screenY = y + row;
         if (screenY < 0 || screenY >= screenHeight) continue;
@@ -200,24 +188,21 @@ inline void ModelBlit(Screen &screen, const IMG *source, int x, int y) {
             const int screenX = x + column;
             const uint32_t word = source->pixels[size_t(row) * source->width + column];
             if (screenX < 0 || screenX >= screenWidth || word == 0) continue;
-            screen[size_t(screenY) * screenWidth + screenX] = word;
+            combine(screen[size_t(screenY) * screenWidth + screenX], word);
         }
     }
 }
 
+// The whole source at (x, y), leaving out words of 0.
+inline void ModelBlit(Screen &screen, const IMG *source, int x, int y) {
+    ModelDraw(screen, source, x, y, [](uint32_t &target, uint32_t word) { target = word; });
+}
+
 // Half and half over the screen where the source is not 0.
 inline void ModelBlend(Screen &screen, const IMG *source, int x, int y) {
-    for (int row = 0; row < source->height; row++) {
-        const int screenY = y + row;
-        if (screenY < 0 || screenY >= screenHeight) continue;
-        for (int column = 0; column < source->width; column++) {
-            const int screenX = x + column;
-            const uint32_t word = source->pixels[size_t(row) * source->width + column];
-            if (screenX < 0 || screenX >= screenWidth || word == 0) continue;
-            uint32_t &target = screen[size_t(screenY) * screenWidth + screenX];
-            target = ((word >> 1) & 0x7F7F7F) + ((target >> 1) & 0x7F7F7F);
-        }
-    }
+    ModelDraw(screen, source, x, y, [](uint32_t &target, uint32_t word) {
+        target = ((word >> 1) & 0x7F7F7F) + ((target >> 1) & 0x7F7F7F);
+    });
 }
 
 // Every channel minus k, stopping at 0.
@@ -250,7 +235,7 @@ inline bool SamePicture(const IMG *image, const Picture &picture) {
 
 // The value of bank sample `sample` at `index`, from the data set: silence past its end.
 inline int32_t SampleValue(int sample, int index) {
-    const std::vector<int16_t> &values = Data().samples[size_t(sample)];
+    const std::vector<int16_t> &values = testData.samples[size_t(sample)];
     return index >= 0 && index < int(values.size()) ? values[size_t(index)] : 0;
 }
 
@@ -559,5 +544,21 @@ private:
     int slotSample_[slotCount];
     std::vector<int32_t> mix_;
 };
+
+// The whole scope part with the generator at its start and the output muted, every
+// frame checked against the replay.
+struct ScopeRun {
+    int frames = 0;
+    ScopeFrameCheck check;
+};
+
+inline ScopeRun RunScopeFromTheStart() {
+    MuteAudio(true);
+    zorp::randReset();
+    ScopeRun run;
+    run.frames = RunObserved(DemoPartScope, std::ref(run.check));
+    MuteAudio(false);
+    return run;
+}
 
 }  // namespace demotest

@@ -15,12 +15,9 @@ TEST_F(Scope, TwoHundredFiftyOneFramesOfAJitteringLogoAndTheMixOverAFadingScreen
     // the screen and leave gaps in the line.
     std::fill(screenImage->pixels, screenImage->pixels + screenWidth * screenHeight, 0xFFFFFFu);
     for (int i = 0; i < mixLength; i++) mix->data[i] = (i * 37) % 4400 - 2200;
-    MuteAudio(true);
-    zorp::randReset();
-    ScopeFrameCheck check;
-    const int frames = RunObserved(DemoPartScope, std::ref(check));
-    MuteAudio(false);
-    EXPECT_EQ(frames, 251);
+    const ScopeRun run = RunScopeFromTheStart();
+    const ScopeFrameCheck &check = run.check;
+    EXPECT_EQ(run.frames, 251);
     EXPECT_EQ(check.faults.count, 0) << check.faults.first;
     const int centre = (screenWidth - logo->width) / 2;
     EXPECT_GE(check.minX, centre - 16);

@@ -15,9 +15,9 @@ TEST_F(StartUp, DrawsTheSampleTriesThenTheBallPlacesThenTheScaledBallBase) {
     std::vector<int32_t> expectedMix(mixLength, 0);
     for (int attempt = 0; attempt < 1024; attempt++) ModelSoundTry(random, slotSample, expectedMix);
 
-    const StartRecord &start = Started();
+    const StartRecord &start = startRecord;
     for (int index = ballCount - 1; index >= 0; index--) {
-        const Picture &picture = Data().balls[size_t(index)];
+        const Picture &picture = testData.balls[size_t(index)];
         const BALL &ball = start.balls[index];
         SCOPED_TRACE("ball " + std::to_string(index));
         EXPECT_EQ(ball.w, picture.width);
@@ -50,11 +50,11 @@ TEST_F(StartUp, LoadsEveryPictureFromItsOwnFile) {
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(font->width, 8);
     EXPECT_EQ(font->height, 8);
-    EXPECT_TRUE(SamePicture(font->image, Data().font)) << "gfx/font8.pbm";
-    EXPECT_TRUE(SamePicture(logo, Data().logo)) << "gfx/ZORP.pbm";
-    EXPECT_TRUE(SamePicture(cylinderLogo, Data().cylinderLogo)) << "gfx/ZORPCYLI.ppm";
+    EXPECT_TRUE(SamePicture(font->image, testData.font)) << "gfx/font8.pbm";
+    EXPECT_TRUE(SamePicture(logo, testData.logo)) << "gfx/ZORP.pbm";
+    EXPECT_TRUE(SamePicture(cylinderLogo, testData.cylinderLogo)) << "gfx/ZORPCYLI.ppm";
     for (int index = 0; index < ballCount; index++)
-        EXPECT_TRUE(SamePicture(Started().balls[index].image, Data().balls[size_t(index)]))
+        EXPECT_TRUE(SamePicture(startRecord.balls[index].image, testData.balls[size_t(index)]))
             << zorptest::BallFileName(index);
 }
 
@@ -67,14 +67,14 @@ TEST_F(StartUp, PadsEverySampleWithSilenceToTheNextWholeSecondAbove) {
         {9, 44101, 88200},    {13, 88199, 88200},   {15, 88200, 132300}, {23, 100000, 132300},
     };
     for (const auto &c : cases) {
-        ASSERT_EQ(int(Data().samples[size_t(c.sample)].size()), c.read) << "data set sample " << c.sample;
+        ASSERT_EQ(int(testData.samples[size_t(c.sample)].size()), c.read) << "data set sample " << c.sample;
         ASSERT_NE(bank[c.sample], nullptr);
         EXPECT_EQ(bank[c.sample]->size, c.padded) << zorptest::SampleFileName(c.sample);
     }
     for (int sample = 0; sample < bankCount; sample++) {
         SCOPED_TRACE(zorptest::SampleFileName(sample));
         ASSERT_NE(bank[sample], nullptr);
-        const int read = int(Data().samples[size_t(sample)].size());
+        const int read = int(testData.samples[size_t(sample)].size());
         ASSERT_EQ(bank[sample]->size, (read / mixLength + 1) * mixLength);
         int mismatches = 0;
         for (int i = 0; i < bank[sample]->size; i++) mismatches += bank[sample]->data[i] != SampleValue(sample, i);

@@ -97,6 +97,16 @@ struct Case {
     Pixels pixels;
 };
 
+// Every case through one reader (load, fromMemory or fromText): the image the case names.
+void expectCases(const std::vector<Case> &cases, ImagePtr (*read)(const std::string &)) {
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ImagePtr img = readOrFail([&] { return read(c.bytes); });
+        if (!img.get()) continue;
+        expectImage(img.get(), c.w, c.h, c.pixels);
+    }
+}
+
 std::string bin(std::initializer_list<int> bytes) {
     std::string s;
     for (int b : bytes) s.push_back(char(b));
@@ -139,12 +149,7 @@ const std::vector<Case> &loadCases() {
 }
 
 TEST(ImgLoad, TableOfTokenAndFormatCases) {
-    for (const Case &c : loadCases()) {
-        SCOPED_TRACE(c.name);
-        ImagePtr img = readOrFail([&] { return load(c.bytes); });
-        if (!img.get()) continue;
-        expectImage(img.get(), c.w, c.h, c.pixels);
-    }
+    expectCases(loadCases(), load);
 }
 
 TEST(ImgLoad, HashRightAfterDigitsReadsTheCommentAsTokens) {
@@ -267,21 +272,11 @@ const std::vector<Case> &memoryCases() {
 }
 
 TEST(ImgFromPNM, TableOfTokenAndFormatCasesBounded) {
-    for (const Case &c : memoryCases()) {
-        SCOPED_TRACE(c.name);
-        ImagePtr img = readOrFail([&] { return fromMemory(c.bytes); });
-        if (!img.get()) continue;
-        expectImage(img.get(), c.w, c.h, c.pixels);
-    }
+    expectCases(memoryCases(), fromMemory);
 }
 
 TEST(ImgFromPNM, TableOfTokenAndFormatCasesNulTerminated) {
-    for (const Case &c : memoryCases()) {
-        SCOPED_TRACE(c.name);
-        ImagePtr img = readOrFail([&] { return fromText(c.bytes); });
-        if (!img.get()) continue;
-        expectImage(img.get(), c.w, c.h, c.pixels);
-    }
+    expectCases(memoryCases(), fromText);
 }
 
 TEST(ImgFromPNM, BinaryDataMayHoldNulBytesInTheOneArgumentForm) {

@@ -12,14 +12,11 @@
 
 namespace {
 
-// 8 x 8 cells, 16 to a row, 8 rows: codes 0 to 127 on a 128 x 64 sheet.
+// The glyph font (8 x 8 cells for codes 0 to 127) drawing into a 40 x 20 image.
 class FontTest : public testing::Test {
 protected:
     void SetUp() override {
-        font = FONTNew();
-        font->width = 8;
-        font->height = 8;
-        font->image = makeGlyphSheet(8, 8, 16, 8);
+        font = makeGlyphFont();
         dest = makeBackground(40, 20);
     }
     void TearDown() override {

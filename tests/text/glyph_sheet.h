@@ -6,6 +6,7 @@
 #include <string>
 
 #include "image/IMG.h"
+#include "text/FONT.h"
 
 constexpr uint32_t sheetBackground = 0xFFFFFF;  // no glyph pixel has this value
 
@@ -25,6 +26,15 @@ inline IMG *makeGlyphSheet(int cellWidth, int cellHeight, int columns, int rows)
         }
     }
     return sheet;
+}
+
+// An 8 x 8 font over codes 0 to 127: 16 cells to a row, 8 rows on a 128 x 64 sheet.
+inline FONT *makeGlyphFont() {
+    FONT *font = FONTNew();
+    font->width = 8;
+    font->height = 8;
+    font->image = makeGlyphSheet(8, 8, 16, 8);
+    return font;
 }
 
 inline IMG *makeBackground(int width, int height, uint32_t colour = sheetBackground) {

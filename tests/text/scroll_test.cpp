@@ -44,10 +44,7 @@ void expectSame(const ScrollState &a, const ScrollState &b) { EXPECT_TRUE(fields
 class ScrollTest : public testing::Test {
 protected:
     void SetUp() override {
-        font = FONTNew();
-        font->width = 8;
-        font->height = 8;
-        font->image = makeGlyphSheet(8, 8, 16, 8);
+        font = makeGlyphFont();
         strip = makeBackground(320, 8, 0);
         scroll = SCROLLNew();
         ASSERT_NE(scroll, nullptr);
