@@ -102,15 +102,6 @@ protected:
         return where;
     }
 
-    static Bytes read(const std::string &where) {
-        Bytes bytes;
-        FILE *f = std::fopen(where.c_str(), "rb");
-        if (!f) return bytes;
-        for (int c; (c = std::fgetc(f)) != EOF;) bytes.push_back(static_cast<uint8_t>(c));
-        std::fclose(f);
-        return bytes;
-    }
-
     // A fresh record named `where`; the record owns a copy of the name.
     static SoundFilePtr record(const std::string &where) {
         SoundFilePtr s(SAMNew());
@@ -135,9 +126,9 @@ protected:
         bool ok;
         Values expected;
     };
-    SoundFilePtr expectRead(const ReadCase &c, const std::string &name, bool (*read)(SAM *)) {
+    SoundFilePtr expectRead(const ReadCase &c, const std::string &name, bool (*reader)(SAM *)) {
         SoundFilePtr s = record(write(name, c.file));
-        EXPECT_EQ(read(s.get()), c.ok) << c.what;
+        EXPECT_EQ(reader(s.get()), c.ok) << c.what;
         if (c.ok) {
             EXPECT_NE(s->smp, nullptr) << c.what;
             EXPECT_EQ(valuesOf(s->smp), c.expected) << c.what;
@@ -610,7 +601,7 @@ TEST_F(SamFiles, WritersProduceTheirExactBytes) {
         s->smp = makeSample(c.values).release();  // the record owns it
         EXPECT_EQ(c.writer(s.get()), c.ok) << c.what;
         EXPECT_EQ(s->file, nullptr) << c.what;
-        EXPECT_EQ(read(where), c.expected) << c.what;
+        EXPECT_EQ(fileBytes(where), c.expected) << c.what;
     }
 }
 
@@ -629,7 +620,7 @@ TEST_F(SamFiles, RefusedWritesLeaveTheFileAlone) {
         SoundFilePtr s = record(where);
         if (c.withSample) s->smp = makeSample({0, 40000}).release();  // the record owns it
         EXPECT_FALSE(c.writer(s.get())) << c.what;
-        EXPECT_EQ(read(where), before) << c.what;
+        EXPECT_EQ(fileBytes(where), before) << c.what;
     }
 }
 
@@ -646,7 +637,7 @@ TEST_F(SamFiles, WriteChoosesByEnding) {
         s->format = 'b';
         s->smp = makeSample({1}).release();  // the record owns it
         EXPECT_TRUE(SAMWrite(s.get())) << c.name;
-        const Bytes written = read(where);
+        const Bytes written = fileBytes(where);
         ASSERT_GE(written.size(), c.start.size()) << c.name;
         EXPECT_EQ(Bytes(written.begin(), written.begin() + c.start.size()), c.start) << c.name;
     }
@@ -669,7 +660,7 @@ TEST_F(SamFiles, WrittenSixteenBitValuesReadBackAsHeadlessValues) {
     ASSERT_TRUE(SAMWriteBinary(out.get()));
 
     // Skip the four header lines, then read the body as big-endian 16-bit values.
-    const Bytes file = read(where);
+    const Bytes file = fileBytes(where);
     size_t lines = 0, at = 0;
     while (lines < 4 && at < file.size()) lines += file[at++] == '\n';
     const std::string body = write("body.bin", Bytes(file.begin() + at, file.end()));

@@ -262,14 +262,7 @@ protected:
         use("disk");
     }
 
-    Bytes diskBytes() const {
-        Bytes bytes;
-        FILE *f = std::fopen(diskFile_.c_str(), "rb");
-        if (!f) return bytes;
-        for (int c; (c = std::fgetc(f)) != EOF;) bytes.push_back(static_cast<uint8_t>(c));
-        std::fclose(f);
-        return bytes;
-    }
+    Bytes diskBytes() const { return fileBytes(diskFile_); }
 
     // Waits, within a generous bound, until the queue has been played out.
     static bool drained(SDLSND *snd) {
