@@ -14,12 +14,7 @@
 
 namespace {
 
-using ShowOperation = void (*)(SDLDPY *, IMG *);
-struct NamedShow {
-    const char *name;
-    ShowOperation show;
-};
-constexpr NamedShow kShows[] = {
+constexpr NamedShow namedShows[] = {
     {"SDLDPYShowIMG", SDLDPYShowIMG},
     {"SDLDPYLendIMG", SDLDPYLendIMG},
     {"SDLDPYCopyIMG", SDLDPYCopyIMG},
@@ -196,7 +191,7 @@ TEST_F(Display, ShowsRefuseAForeignDisplayAndAMissingImage) {
     IMG withoutPixels{320, 240, nullptr};
     const std::pair<SDLDPY *, IMG *> refused[] = {
         {&foreign, image}, {nullptr, image}, {d, nullptr}, {d, &withoutPixels}};
-    for (const NamedShow &op : kShows) {
+    for (const NamedShow &op : namedShows) {
         for (const auto &[display, img] : refused) {
             SCOPED_TRACE(op.name);
             op.show(display, img);
@@ -224,7 +219,7 @@ TEST_F(Display, LendAndCopyRefuseAScreenNotLaidOutLikeTheImage) {
 TEST_F(Display, ShowsDoNothingOnceSdlHasLetTheScreenGo) {
     SDLDPY *d = OpenAt320By240();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    for (const NamedShow &op : kShows) op.show(d, image);
+    for (const NamedShow &op : namedShows) op.show(d, image);
     EXPECT_EQ(SDL_GetVideoSurface(), nullptr);
 
     SDLDPYSetMode(d, 320, 240);  // brings video up again

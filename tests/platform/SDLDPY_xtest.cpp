@@ -16,7 +16,7 @@ extern "C" const char *__lsan_default_suppressions() { return "leak:libX11.so\n"
 
 namespace {
 
-constexpr Uint32 kFill = 0x123456;
+constexpr Uint32 fillColour = 0x123456;
 
 using Image = zorptest::ImagePtr;
 
@@ -35,12 +35,7 @@ Image Patterned(int width, int height) {
     return img;
 }
 
-using ShowOperation = void (*)(SDLDPY *, IMG *);
-struct NamedShow {
-    const char *name;
-    ShowOperation show;
-};
-constexpr NamedShow kWholeImageShows[] = {
+constexpr NamedShow wholeImageShows[] = {
     {"SDLDPYLendIMG", SDLDPYLendIMG},
     {"SDLDPYCopyIMG", SDLDPYCopyIMG},
 };
@@ -67,7 +62,7 @@ protected:
                screen->format->Rmask == 0xFF0000 && screen->format->Gmask == 0xFF00 &&
                screen->format->Bmask == 0xFF && screen->pitch == screen->w * 4;
     }
-    void Fill() { SDL_FillRect(screen, nullptr, kFill); }
+    void Fill() { SDL_FillRect(screen, nullptr, fillColour); }
     Uint32 At(int x, int y) const {
         return static_cast<const Uint32 *>(screen->pixels)[size_t(y) * screen->w + x] & 0xFFFFFF;
     }
@@ -79,7 +74,7 @@ protected:
         for (int y = 0; y < screen->h; y++) {
             for (int x = 0; x < screen->w; x++) {
                 const bool inside = x < shownWidth && y < shownHeight;
-                const Uint32 expected = inside ? img->pixels[size_t(y) * img->width + x] & 0xFFFFFF : kFill;
+                const Uint32 expected = inside ? img->pixels[size_t(y) * img->width + x] & 0xFFFFFF : fillColour;
                 if (At(x, y) == expected) continue;
                 if (wrong++ == 0)
                     first = "(" + std::to_string(x) + "," + std::to_string(y) + ") is " +
@@ -137,7 +132,7 @@ TEST_F(Screen, ShowFollowsTheMode) {
 }
 
 TEST_F(Screen, LendAndCopyShowAnImageOfTheModesSize) {
-    for (const NamedShow &op : kWholeImageShows) {
+    for (const NamedShow &op : wholeImageShows) {
         SCOPED_TRACE(op.name);
         Image img = Patterned(320, 240);
         void *ownPixels = screen->pixels;
@@ -154,7 +149,7 @@ TEST_F(Screen, LendAndCopyRefuseAnImageOfAnotherSize) {
     const struct {
         int width, height;
     } sizes[] = {{319, 240}, {320, 239}, {321, 240}, {320, 241}, {240, 320}, {0, 0}, {640, 480}};
-    for (const NamedShow &op : kWholeImageShows) {
+    for (const NamedShow &op : wholeImageShows) {
         for (const auto &size : sizes) {
             SCOPED_TRACE(std::string(op.name) + " " + Size(size.width, size.height));
             Image img = Patterned(size.width, size.height);
@@ -167,7 +162,7 @@ TEST_F(Screen, LendAndCopyRefuseAnImageOfAnotherSize) {
     ASSERT_TRUE(HasImageLayout());
     Image small = Patterned(320, 240);
     Image large = Patterned(640, 480);
-    for (const NamedShow &op : kWholeImageShows) {
+    for (const NamedShow &op : wholeImageShows) {
         SCOPED_TRACE(op.name);
         Fill();
         op.show(d, small.get());
@@ -218,7 +213,7 @@ TEST_F(Screen, ARefusedModeKeepsTheRecordAndShowsNothing) {
     EXPECT_EQ(d->height, 240);
     Image img = Patterned(320, 240);
     SDLDPYShowIMG(d, img.get());
-    for (const NamedShow &op : kWholeImageShows) op.show(d, img.get());
+    for (const NamedShow &op : wholeImageShows) op.show(d, img.get());
 
     SDLDPYSetMode(d, 320, 240);
     ASSERT_TRUE(HasImageLayout());

@@ -1,8 +1,12 @@
 // SDL for the platform tests: initialised once with no subsystem, as the program's
-// entry does (setting a mode brings video up), and shut down after the last test.
+// entry does (setting a mode brings video up), and shut down after the last test;
+// and the display's show operations by name, for tables of them.
 #pragma once
 #include <SDL.h>
 #include <gtest/gtest.h>
+
+#include "image/IMG.h"
+#include "platform/SDLDPY.h"
 
 class SdlEnvironment : public ::testing::Environment {
 public:
@@ -12,3 +16,8 @@ public:
 
 inline ::testing::Environment *const sdlEnvironment =
     ::testing::AddGlobalTestEnvironment(new SdlEnvironment);
+
+struct NamedShow {
+    const char *name;
+    void (*show)(SDLDPY *, IMG *);
+};
