@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <array>
+#include <csignal>
+#include <iterator>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -78,6 +80,20 @@ constexpr uint32_t noSoundColour = 0x00FF00;
 constexpr int triggerOdds = 1023;
 constexpr int triggerTries = 1024;
 constexpr int mixShift = 3;
+
+// The signals that stop the original builds, and whether each has the demo's handler.
+constexpr int stopSignals[] = {SIGINT, SIGTERM};
+bool stopSignalHandled[std::size(stopSignals)];
+
+// The first stop signal asks the frame tail to quit; every handled one goes back to its
+// default, so a second one ends the process. Only async-signal-safe calls here.
+void onStopSignal(int) {
+    DemoStopSignal = 1;
+    struct sigaction defaultAction = {};
+    defaultAction.sa_handler = SIG_DFL;
+    for (size_t index = 0; index < std::size(stopSignals); index++)
+        if (stopSignalHandled[index]) sigaction(stopSignals[index], &defaultAction, nullptr);
+}
 
 // Drivers that draw on a screen, in the order SDL itself would try them.
 constexpr const char *graphicalDrivers[] = {"x11", "dga", "fbcon", "directfb", "svgalib", "ggi"};
@@ -151,6 +167,7 @@ SMP *mix;
 int8_t request;
 void (*DemoPresent)(SDLDPY *, IMG *) = SDLDPYShowIMG;
 const char *DemoProgramName = "zorpdemo";
+volatile sig_atomic_t DemoStopSignal = 0;
 const char *const imageFiles[imageFileCount] = {
     "gfx/font8.pbm",    "gfx/ZORP.pbm",     "gfx/ZORPCYLI.ppm", "gfx/3Dball-a.ppm", "gfx/3Dball-b.ppm",
     "gfx/3Dball-c.ppm", "gfx/3Dball-d.ppm", "gfx/3Dball-e.ppm", "gfx/3Dball-f.ppm", "gfx/3Dball-g.ppm",
@@ -213,6 +230,19 @@ void DemoPickVideoDriver() {
     setenv("SDL_VIDEODRIVER", graphicalDrivers[0], 1);
 }
 
+void DemoQuitOnSignals() {
+    struct sigaction handler = {};
+    handler.sa_handler = onStopSignal;
+    handler.sa_flags = SA_RESTART;
+    sigemptyset(&handler.sa_mask);
+    for (size_t index = 0; index < std::size(stopSignals); index++) {
+        struct sigaction current;
+        if (sigaction(stopSignals[index], nullptr, &current) != 0 || current.sa_handler != SIG_DFL) continue;
+        stopSignalHandled[index] = true;
+        sigaction(stopSignals[index], &handler, nullptr);
+    }
+}
+
 int DemoStart() {
     (void)moduleVersion;
     display = SDLDPYNew();
@@ -263,9 +293,11 @@ int DemoRun() {
 
 void DemoFrameTail() {
     SDLKBDGetKey(keyboard);
-    if (!keyboard) return;
-    DemoOnKey(static_cast<int8_t>(keyboard->key[0]));
-    keyboard->key[0] = 0;
+    if (keyboard) {
+        DemoOnKey(static_cast<int8_t>(keyboard->key[0]));
+        keyboard->key[0] = 0;
+    }
+    if (DemoStopSignal) request = 1;
 }
 
 void DemoOnKey(int8_t key) {

@@ -1,6 +1,7 @@
 // ZORPDEMO: the demo's start-up, part cycle, key reactions, the three visual parts,
 // the random sample mix and the shutdown. All state is module-level and made once.
 #pragma once
+#include <csignal>
 #include <cstdint>
 
 #include "image/RASTER.h"
@@ -63,6 +64,15 @@ extern int waveXPhase, waveYPhase, waveSizePhase;
 extern void (*DemoPresent)(SDLDPY *, IMG *);
 // The name that start-up's messages on standard error begin with: "zorpdemo".
 extern const char *DemoProgramName;
+// Set by the handler that DemoQuitOnSignals installs; the next frame tail then asks
+// to quit, as a quit key does.
+extern volatile sig_atomic_t DemoStopSignal;
+
+// For the original builds, before SDL starts: SIGINT and SIGTERM, where they are at
+// their default (SDL then leaves them alone), set DemoStopSignal, so the show fades
+// out and ends as after q; a second one ends the process at once. One that the parent
+// made the process ignore (nohup, a background job) stays ignored.
+void DemoQuitOnSignals();
 
 // Before start-up, in a program that draws on a real screen: unless SDL_VIDEODRIVER
 // names a driver, only graphical ones are tried, so that a missing display stops
@@ -80,7 +90,7 @@ void DemoOnKey(int8_t key);
 void DemoStirColours();
 void DemoFadeOut();
 void DemoError();               // silent: the diagnostics switch is off
-void DemoFrameTail();           // key of the frame; the caller then tests request
+void DemoFrameTail();           // key of the frame, or a stop signal; the caller then tests request
 
 // Ball swarm
 void BallsPlace();

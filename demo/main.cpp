@@ -1,5 +1,7 @@
 // Entry: SDL 1.2 on this platform has no main wrapper, so main initialises SDL itself
-// and arranges for SDL_Quit at exit (it restores the desktop's video mode).
+// and arranges for SDL_Quit at exit (it restores the desktop's video mode). Ctrl-C and
+// SIGTERM quit as a quit key does: SDL would turn them into a window-close request,
+// which the demo drops.
 #include <SDL.h>
 
 #include <cstdio>
@@ -8,6 +10,7 @@
 #include "demo/ZORPDEMO.h"
 
 int main(int, char **) {
+    DemoQuitOnSignals();
     if (SDL_Init(SDL_INIT_NOPARACHUTE) < 0) {
         std::fprintf(stderr, "zorpdemo: cannot start SDL: %s\n", SDL_GetError());
         return 2;

@@ -8,7 +8,7 @@ packages=(cmake make g++ pkg-config libsdl1.2-dev
 everything=true
 [ "${1:-}" = show ] && everything=false
 if $everything; then
-  packages+=(libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-apps x11-utils imagemagick
+  packages+=(libgtest-dev libbenchmark-dev libx11-dev xvfb xauth xdotool x11-apps x11-utils imagemagick
              clang libclang-rt-14-dev valgrind ffmpeg emscripten chromium
              libsdl2-2.0-0)  # under the SDL 1.2 compatibility layer that tools/compat-layer.sh unpacks
   # Node and npm drive the web page's tests: Debian's, unless the machine has its own.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Escape, q, Q and F2 (which arrives as Escape's code) each end the windowed demo with
-# exit status 1 after its fade to black; a window-close request does not end it.
+# exit status 1 after its fade to black, and so do SIGTERM and SIGINT; a second signal
+# ends it at once; a window-close request does not end it.
 set -euo pipefail
 source "$(dirname "$0")/common.bash" "$1"
 start_xvfb
@@ -24,3 +25,35 @@ run_free
 wait_exit 1
 xdotool keyup q
 echo "ok: space then q quits with status 1"
+
+# SIGTERM and Ctrl-C (SIGINT) act as a quit key: the 64 frames of the fade (after the
+# frame under way, if the signal comes before its frame tail), then exit status 1. The
+# script's background jobs start with SIGINT ignored (and the demo leaves an ignored
+# signal so), hence env --default-signal.
+for signal in TERM INT; do
+  start_frozen zorpdemo-window env --default-signal=INT
+  kill -s "$signal" "$demo_pid"
+  run_frames 64
+  run_free
+  wait_exit 1
+  echo "ok: SIG$signal plays the fade and quits with status 1"
+done
+
+# A second signal during the fade ends the demo at once.
+start_frozen
+kill -s TERM "$demo_pid"
+run_frames 10
+kill -s TERM "$demo_pid"
+wait_exit 143
+echo "ok: a second SIGTERM ends the demo at once"
+
+# A window-close request is dropped: 100 frames later (more than the fade's 64) the demo
+# still runs; q then ends it.
+start_frozen
+"$run_dir/../zorpclose" "$window" || fail "cannot send the close request"
+run_frames 100
+xdotool keydown q
+run_free
+wait_exit 1
+xdotool keyup q
+echo "ok: a window-close request does not end the demo"
