@@ -315,6 +315,12 @@ void DemoOnKey(int8_t key) {
     }
 }
 
+bool DemoKeyQuits(int8_t key) {
+    for (const KeyReaction &reaction : keyTable)
+        if (reaction.key == key) return reaction.effect == KeyEffect::quit;
+    return false;
+}
+
 void DemoStirColours() {
     const int index = zorp::rand() % colourBars.size;
     const uint32_t r1 = zorp::rand();

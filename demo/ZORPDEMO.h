@@ -87,6 +87,7 @@ void DemoStop();                // the fade to black, then DemoRelease
 void DemoRelease();             // releases, in shutdown order, what start-up made and shutdown frees
 int DemoRun();                  // the part cycle until a quit key
 void DemoOnKey(int8_t key);
+bool DemoKeyQuits(int8_t key);    // whether DemoOnKey takes the key as quit
 void DemoStirColours();
 void DemoFadeOut();
 void DemoError();               // silent: the diagnostics switch is off

@@ -63,19 +63,32 @@ Function next(const char *name) {
     return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
+// SDL_Flip on a screen without double buffering presents through SDL_UpdateRect (and
+// setting a mode flips the cleared screen): a present inside a present is the same one.
+int presentDepth = 0;
+
+template <typename Result, typename... Arguments>
+Result gated(Result (*real)(Arguments...), Arguments... arguments) {
+    const bool outermost = presentDepth++ == 0;
+    if (outermost) awaitGrant();
+    struct Done {
+        bool outermost;
+        ~Done() {
+            presentDepth--;
+            if (outermost) reportDone();
+        }
+    } done{outermost};
+    return real(arguments...);
+}
+
 }  // namespace
 
 extern "C" void SDL_UpdateRect(SDL_Surface *screen, Sint32 x, Sint32 y, Uint32 w, Uint32 h) {
     static const auto real = next<void (*)(SDL_Surface *, Sint32, Sint32, Uint32, Uint32)>("SDL_UpdateRect");
-    awaitGrant();
-    real(screen, x, y, w, h);
-    reportDone();
+    gated(real, screen, x, y, w, h);
 }
 
 extern "C" int SDL_Flip(SDL_Surface *screen) {
     static const auto real = next<int (*)(SDL_Surface *)>("SDL_Flip");
-    awaitGrant();
-    const int result = real(screen);
-    reportDone();
-    return result;
+    return gated(real, screen);
 }
