@@ -1,9 +1,13 @@
 // zorpplay's show on a real X screen of 24-bit depth: the demo started on the tests'
 // data set, then the show's window of twice the screen's size at 240 frames a second.
 // Every frame that arrives in the window must be exactly the demo's frame with every
-// pixel a 2 x 2 block, and the paced frames keep coming until the part is ended.
+// pixel a 2 x 2 block, and the paced frames keep coming until the part is ended. The
+// player's own keys, pressed on the X server, never reach the demo's keyboard.
 #include <SDL.h>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
 
 #include "player/PLAYER.h"
 #include "tests/demo/demo_harness.h"
@@ -54,6 +58,46 @@ TEST(PlayerShow, PacedFramesArriveAsExactBlocksOfTheDemosFrames) {
     EXPECT_EQ(framesShown, framesToShow) << "Space at frame " << framesToShow << " ends the part";
     EXPECT_EQ(faults.count, 0) << faults.first;
     EXPECT_EQ(request, 2);
+}
+
+// The key events in SDL's queue, taken out of it.
+std::vector<SDL_KeyboardEvent> takeKeyEvents() {
+    std::vector<SDL_KeyboardEvent> taken;
+    SDL_Event event;
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_EVENTMASK(SDL_KEYDOWN) | SDL_EVENTMASK(SDL_KEYUP)) == 1)
+        taken.push_back(event.key);
+    return taken;
+}
+
+TEST(PlayerShow, ThePlayersKeysNeverReachTheDemo) {
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    demotest::StartDemo();
+    ASSERT_EQ(demotest::startRecord.status, 0);
+    const PLAYER options = {240, scale, false, nullptr, 0};
+    ASSERT_TRUE(PLAYEROpenShow(&options, 0, 0));
+    SDL_PumpEvents();
+    takeKeyEvents();
+    // Real presses through the X server, u last: once u is in SDL's queue, every key
+    // before it has passed SDL's event filter.
+    ASSERT_EQ(std::system("xdotool search --sync --onlyvisible --name '^ZORPDEMO$' windowfocus --sync "
+                          "key F11 F12 Pause Return alt+Return u"),
+              0);
+    std::vector<SDL_KeyboardEvent> queued;
+    bool uArrived = false;
+    for (int poll = 0; poll < 1000 && !uArrived; poll++) {
+        SDL_Delay(10);
+        SDL_PumpEvents();
+        for (const SDL_KeyboardEvent &key : takeKeyEvents()) {
+            queued.push_back(key);
+            uArrived |= key.type == SDL_KEYDOWN && key.keysym.sym == SDLK_u;
+        }
+    }
+    PLAYERCloseShow();
+    ASSERT_TRUE(uArrived) << "u did not arrive within 10 s";
+    for (const SDL_KeyboardEvent &key : queued)
+        for (SDLKey playerKey : {SDLK_F11, SDLK_F12, SDLK_PAUSE, SDLK_RETURN})
+            EXPECT_NE(key.keysym.sym, playerKey) << SDL_GetKeyName(playerKey) << (key.type == SDL_KEYDOWN ? " down" : " up")
+                                                 << " reached the demo's queue";
 }
 
 }  // namespace
