@@ -40,7 +40,7 @@ int64_t sawWave(uint32_t phase, uint32_t increment);  // -1..1, its step smoothe
 int64_t pulseWave(uint32_t phase, uint32_t increment, uint32_t width);  // high for width phase units
 
 // Two-pole state-variable filter, run twice per sample: with the cutoff kept below
-// 13 hz it stays stable for every damping up to 1.75.
+// 13 kHz it stays stable for every damping up to 1.75.
 class Filter {
 public:
     // cutoff in thousandths of a hertz; damping from 7/4 (soft) down toward 0 (ringing).
