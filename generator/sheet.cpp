@@ -141,7 +141,7 @@ Picture contactSheet(const DataSet &data) {
     constexpr uint32_t backdropColour = 0x1C1E26, ink = 0xC8CCD8, dim = 0x80869A;
     Picture sheet(1016, 1520, backdropColour);
     drawText(sheet, 16, 16, "ZORPDEMO DATA FILES", 3, 0xFFFFFF);
-    drawText(sheet, 16, 48, "MADE BY TOOLS/ZORPGEN.CPP", 1, dim);
+    drawText(sheet, 16, 48, "MADE BY THE GENERATOR IN GENERATOR/", 1, dim);
 
     int y = 72;
     drawText(sheet, 16, y, "GFX/FONT8.PBM  X3", 1, ink);
