@@ -87,20 +87,69 @@ bool decode(DecodedVideo &video, AVCodecContext *codec, const AVPacket *packet, 
     }
 }
 
-}  // namespace
-
-DecodedVideo DecodeVideo(const std::string &path, int keepFrames) {
-    DecodedVideo video;
+std::unique_ptr<AVFormatContext, FormatClose> openInput(const std::string &path, std::string *error) {
     AVFormatContext *opened = nullptr;
     if (avformat_open_input(&opened, path.c_str(), nullptr, nullptr) < 0) {
-        video.error = "cannot open " + path;
-        return video;
+        *error = "cannot open " + path;
+        return nullptr;
     }
     std::unique_ptr<AVFormatContext, FormatClose> format(opened);
     if (avformat_find_stream_info(format.get(), nullptr) < 0) {
-        video.error = "no stream information in " + path;
-        return video;
+        *error = "no stream information in " + path;
+        return nullptr;
     }
+    return format;
+}
+
+void takePicture(DecodedPicture &still, const AVFrame *frame) {
+    const bool alpha = frame->format == AV_PIX_FMT_RGBA;
+    if (!alpha && frame->format != AV_PIX_FMT_RGB24) {
+        still.error = "not 8-bit RGB or RGBA";
+        return;
+    }
+    still.picture = zorptest::Picture(frame->width, frame->height);
+    for (int y = 0; y < frame->height; y++) {
+        const uint8_t *bytes = frame->data[0] + y * frame->linesize[0];
+        for (int x = 0; x < frame->width; x++, bytes += alpha ? 4 : 3) {
+            still.picture.at(x, y) = uint32_t(bytes[0]) << 16 | uint32_t(bytes[1]) << 8 | bytes[2];
+            if (alpha) still.alpha.push_back(bytes[3]);
+        }
+    }
+}
+
+}  // namespace
+
+DecodedPicture DecodePicture(const std::string &path) {
+    DecodedPicture still;
+    auto format = openInput(path, &still.error);
+    if (!format) return still;
+    const int index = av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    Codec codec = index < 0 ? nullptr : openDecoder(format->streams[index]);
+    if (!codec) {
+        still.error = "no picture to decode in " + path;
+        return still;
+    }
+    std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
+    std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
+    while (av_read_frame(format.get(), packet.get()) >= 0) {
+        const bool ours = packet->stream_index == index;
+        const bool sent = ours && avcodec_send_packet(codec.get(), packet.get()) >= 0;
+        av_packet_unref(packet.get());
+        if (sent && avcodec_receive_frame(codec.get(), frame.get()) >= 0) {
+            const char *name = av_get_pix_fmt_name(AVPixelFormat(frame->format));
+            still.pixelFormat = name ? name : "";
+            takePicture(still, frame.get());
+            return still;
+        }
+    }
+    still.error = "no picture decoded from " + path;
+    return still;
+}
+
+DecodedVideo DecodeVideo(const std::string &path, int keepFrames) {
+    DecodedVideo video;
+    auto format = openInput(path, &video.error);
+    if (!format) return video;
     video.duration = format->duration > 0 ? double(format->duration) / AV_TIME_BASE : 0;
     const int videoIndex = av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     const int audioIndex = av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);

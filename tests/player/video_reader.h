@@ -27,6 +27,17 @@ struct DecodedVideo {
 
 DecodedVideo DecodeVideo(const std::string &path, int keepFrames = 0);
 
+// A still picture (a PNG) read back through FFmpeg: its pixels as 0x00RRGGBB words and,
+// where it has them, the alpha values (empty otherwise). Only 8-bit RGB and RGBA.
+struct DecodedPicture {
+    std::string error;  // empty when the picture decoded
+    std::string pixelFormat;
+    zorptest::Picture picture;
+    std::vector<uint8_t> alpha;
+};
+
+DecodedPicture DecodePicture(const std::string &path);
+
 // The CRC-32 (IEEE) of the words, each with its top byte cleared, least significant byte first.
 uint32_t WordsCrc(const uint32_t *words, size_t count);
 
