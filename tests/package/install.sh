@@ -16,7 +16,8 @@ cmake --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install 
 for file in bin/zorpplay bin/zorpdemo bin/zorpdemo-window \
             share/man/man6/zorpplay.6.gz share/man/man6/zorpdemo.6.gz share/man/man6/zorpdemo-window.6.gz \
             share/applications/org.zorpdemo.zorpplay.desktop share/metainfo/org.zorpdemo.zorpplay.metainfo.xml \
-            share/doc/zorpdemo/copyright share/doc/zorpdemo/README.md; do
+            share/doc/zorpdemo/copyright share/doc/zorpdemo/README.md \
+            share/icons/hicolor/{48x48,128x128,256x256}/apps/org.zorpdemo.zorpplay.png; do
   [ -s "$prefix/$file" ] || fail "nothing installed at $file"
 done
 for program in zorpplay zorpdemo zorpdemo-window; do
@@ -28,7 +29,11 @@ for program in zorpdemo zorpdemo-window; do
 done
 diff -r "$build/run/gfx" "$prefix/share/zorpdemo/gfx" >/dev/null || fail "share/zorpdemo/gfx is not the generated data"
 diff -r "$build/run/snd" "$prefix/share/zorpdemo/snd" >/dev/null || fail "share/zorpdemo/snd is not the generated data"
-echo "ok: the programs, the original builds, the data and the documents are installed"
+for size in 48 128 256; do
+  [ "$(identify -format '%wx%h' "$prefix/share/icons/hicolor/${size}x$size/apps/org.zorpdemo.zorpplay.png")" = "${size}x$size" ] ||
+    fail "the ${size}x$size icon is not ${size}x$size pixels"
+done
+echo "ok: the programs, the original builds, the data, the icons and the documents are installed"
 
 mkdir "$scratch/home"
 cd "$scratch/home"
