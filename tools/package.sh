@@ -13,7 +13,8 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DZORP_TESTS=OFF -DCMAKE_INSTA
   -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
   -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
   -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
-cmake --build "$build" -j2 --target zorp_installed >/dev/null
+# Quiet unless something fails: the logs stay in the build folder.
+cmake --build "$build" -j2 --target zorp_installed >"$build/build.log" 2>&1 || { cat "$build/build.log" >&2; exit 1; }
 rm -f "$build"/zorpdemo_*.deb
 (cd "$build" && cpack -G DEB >cpack.log 2>&1) || { cat "$build/cpack.log" >&2; exit 1; }
 package=$(ls "$build"/zorpdemo_*.deb)
