@@ -13,9 +13,9 @@
 
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -290,7 +290,9 @@ TEST(Recorder, VersionGoesToStandardOutput) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, std::string("zorpplay ") + PLAYERVersion + "\n");
-    EXPECT_TRUE(std::regex_match(PLAYERVersion, std::regex("[0-9]+\\.[0-9]+\\.[0-9]+"))) << PLAYERVersion;
+    unsigned major, minor, patch;
+    char more;
+    EXPECT_EQ(std::sscanf(PLAYERVersion, "%u.%u.%u%c", &major, &minor, &patch, &more), 3) << PLAYERVersion;
     EXPECT_TRUE(folderEntries(empty.path()).empty());
 }
 
