@@ -2,7 +2,12 @@
 // pacing step shared by the show.
 #include "player/PLAYER.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -13,16 +18,19 @@
 #include "image/IMG.h"
 #include "player/VIDEO.h"
 
-const char PLAYERUsage[] =
-    "usage: zorpplay [--fps N] [--scale N] [--fullscreen]\n"
-    "       zorpplay --record FILE [--frames N] [--fps N] [--scale N]\n";
+#define PLAYER_USAGE                                                               \
+    "usage: zorpplay [--fps N] [--scale N] [--fullscreen] [--data DIR]\n"            \
+    "       zorpplay --record FILE [--frames N] [--fps N] [--scale N] [--data DIR]\n" \
+    "       zorpplay --help | --version\n"
+
+const char PLAYERUsage[] = PLAYER_USAGE;
 
 const char PLAYERHelp[] =
-    "usage: zorpplay [--fps N] [--scale N] [--fullscreen]\n"
-    "       zorpplay --record FILE [--frames N] [--fps N] [--scale N]\n"
+    PLAYER_USAGE
     "\n"
     "Plays the ZORP demo at a steady pace in a large window, or records it into a video\n"
-    "file. Reads gfx/ and snd/ from the working folder, as the demo does.\n"
+    "file. Reads gfx/ and snd/ from the folder --data names; without it, from the\n"
+    "working folder when it holds both, else from the installed ones.\n"
     "\n"
     "  --fps N          frames a second, 1 to 240 (default 60); a recording's rate must\n"
     "                   divide 44100: 25, 30, 50, 60, 75, 100, ...\n"
@@ -33,7 +41,9 @@ const char PLAYERHelp[] =
     "                   FFV1 and FLAC) or FILE.webm (VP9 and Opus)\n"
     "  --frames N       recording: N frames of the show, then the 64-frame fade, as if q\n"
     "                   were pressed during frame N (default 2501, one whole cycle)\n"
+    "  --data DIR       read gfx/ and snd/ from DIR\n"
     "  --help           this text\n"
+    "  --version        the release: zorpplay VERSION\n"
     "\n"
     "Keys while playing: Escape, q or Q quit after the fade; Space the next part;\n"
     "3, 6 or 7 the balls off and on; u, i, o, p the scroller's speed 0, 1, 2, 4.\n"
@@ -47,6 +57,8 @@ const char PLAYERHelp[] =
     "Exit status: 0 done; 1 a data file or the video file could not be read or written;\n"
     "2 a wrong option; 130 a recording stopped by Ctrl-C (SIGINT) or SIGTERM, whose file\n"
     "is still complete and playable, ending at the frame where it stopped.\n";
+
+const char PLAYERVersion[] = ZORP_VERSION;
 
 namespace {
 
@@ -79,6 +91,16 @@ constexpr NumberOption numberOptions[] = {
     {"--frames", 1, largestFrames, &PLAYER::frames},
 };
 
+// The options that take a file or folder name.
+struct NameOption {
+    const char *name;
+    const char *PLAYER::*field;
+};
+constexpr NameOption nameOptions[] = {
+    {"--record", &PLAYER::record},
+    {"--data", &PLAYER::data},
+};
+
 const char *imageLoading = "";
 
 PLAYERArgs refuse(char *problem, size_t problemSize, const char *format, ...) __attribute__((format(printf, 3, 4)));
@@ -90,6 +112,18 @@ PLAYERArgs refuse(char *problem, size_t problemSize, const char *format, ...) {
     return PLAYERArgs::usage;
 }
 
+// The folder holds the folders gfx/ and snd/ (the files in them are checked later).
+bool holdsData(const char *folder) {
+    for (const char *kind : {"gfx", "snd"}) {
+        char path[PATH_MAX];
+        struct stat status;
+        const int length = std::snprintf(path, sizeof path, "%s/%s", folder, kind);
+        if (length < 0 || size_t(length) >= sizeof path) return false;
+        if (stat(path, &status) != 0 || !S_ISDIR(status.st_mode)) return false;
+    }
+    return true;
+}
+
 void refuseImage() {
     std::fprintf(stderr, "%s: cannot read the image %s: not a PBM or PPM file the demo reads\n", DemoProgramName,
                  imageLoading);
@@ -99,11 +133,12 @@ void refuseImage() {
 }  // namespace
 
 PLAYERArgs PLAYERParseArgs(int argc, char **argv, PLAYER *options, char *problem, size_t problemSize) {
-    *options = PLAYER{60, 3, false, nullptr, 2501};
+    *options = PLAYER{60, 3, false, nullptr, 2501, nullptr};
     bool framesGiven = false;
     for (int index = 1; index < argc; index++) {
         const char *argument = argv[index];
         if (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0) return PLAYERArgs::help;
+        if (std::strcmp(argument, "--version") == 0) return PLAYERArgs::version;
         // "--name=value" and "--name value" alike.
         const std::string_view whole(argument);
         const size_t equals = argument[0] == '-' ? whole.find('=') : std::string_view::npos;
@@ -117,7 +152,10 @@ PLAYERArgs PLAYERParseArgs(int argc, char **argv, PLAYER *options, char *problem
         const NumberOption *number = nullptr;
         for (const NumberOption &candidate : numberOptions)
             if (name == candidate.name) number = &candidate;
-        if (!number && name != "--record") {
+        const NameOption *named = nullptr;
+        for (const NameOption &candidate : nameOptions)
+            if (name == candidate.name) named = &candidate;
+        if (!number && !named) {
             if (argument[0] == '-') return refuse(problem, problemSize, "unknown option '%s'", argument);
             return refuse(problem, problemSize, "unexpected argument '%s'", argument);
         }
@@ -125,10 +163,11 @@ PLAYERArgs PLAYERParseArgs(int argc, char **argv, PLAYER *options, char *problem
             if (index + 1 >= argc) return refuse(problem, problemSize, "%s needs a value", argument);
             value = argv[++index];
         }
-        if (!number) {
-            if (VIDEOKindOf(value) == VIDEOKind::none)
+        if (named) {
+            if (named->field == &PLAYER::record && VIDEOKindOf(value) == VIDEOKind::none)
                 return refuse(problem, problemSize, "--record needs a file name ending in .mp4, .mkv or .webm, not '%s'", value);
-            options->record = value;
+            if (named->field == &PLAYER::data && !*value) return refuse(problem, problemSize, "--data needs a folder name");
+            options->*(named->field) = value;
             continue;
         }
         if (!wholeNumber(value, number->lowest, number->highest, &(options->*(number->field))))
@@ -145,6 +184,63 @@ PLAYERArgs PLAYERParseArgs(int argc, char **argv, PLAYER *options, char *problem
                       "does: 25, 30, 50, 60, 75, 100, 147, 150, 175, 180, 196, 210, 225, ...",
                       options->fps);
     return PLAYERArgs::run;
+}
+
+const char *PLAYERFindData(const char *given, const char *installed) {
+    if (given) {
+        if (holdsData(given)) return given;
+        std::fprintf(stderr, "zorpplay: no gfx/ and snd/ in %s, the folder --data names\n", given);
+        return nullptr;
+    }
+    if (holdsData(".")) return ".";
+    if (installed && *installed && holdsData(installed)) return installed;
+    char working[PATH_MAX];
+    if (!getcwd(working, sizeof working)) std::snprintf(working, sizeof working, ".");
+    std::fprintf(stderr, "zorpplay: no gfx/ and snd/ in the working folder %s, nor in %s; --data DIR names a folder that holds them\n",
+                 working, installed && *installed ? installed : "an installed data folder (the program's own place is unknown)");
+    return nullptr;
+}
+
+bool PLAYERInstalledData(char *folder, size_t size) {
+    if (size > 0) folder[0] = '\0';
+    char program[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
+    if (length <= 0) return false;
+    program[length] = '\0';
+    char *end = std::strrchr(program, '/');
+    if (!end) return false;
+    *end = '\0';
+    // Each leading "../" of the path is one folder up, while there is one to go up from.
+    const char *rest = ZORP_DATA_FROM_PROGRAM;
+    while (std::strncmp(rest, "../", 3) == 0 && (end = std::strrchr(program, '/')) && end != program) {
+        *end = '\0';
+        rest += 3;
+    }
+    const int written = std::snprintf(folder, size, "%s/%s", program, rest);
+    if (written < 0 || size_t(written) >= size) {
+        if (size > 0) folder[0] = '\0';
+        return false;
+    }
+    return true;
+}
+
+bool PLAYERStart(const char *data) {
+    if (std::strcmp(data, ".") == 0) return PLAYERCheckData() && DemoStart() == 0;
+    const int working = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (working < 0) {
+        std::fprintf(stderr, "%s: cannot keep hold of the working folder: %s\n", DemoProgramName, std::strerror(errno));
+        return false;
+    }
+    if (chdir(data) != 0) {
+        std::fprintf(stderr, "%s: cannot enter the data folder %s: %s\n", DemoProgramName, data, std::strerror(errno));
+        close(working);
+        return false;
+    }
+    const bool started = PLAYERCheckData() && DemoStart() == 0;
+    const bool back = fchdir(working) == 0;
+    if (!back) std::fprintf(stderr, "%s: cannot return to the working folder: %s\n", DemoProgramName, std::strerror(errno));
+    close(working);
+    return started && back;
 }
 
 bool PLAYERCheckData() {

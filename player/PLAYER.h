@@ -11,18 +11,36 @@ struct PLAYER {
     bool fullscreen;      // the largest whole scale that fits the desktop, centred on black
     const char *record;   // the video file to write, or null to play
     int frames;           // recording: frames of the show before the fade, 2501 by default
+    const char *data;     // the folder that holds gfx/ and snd/ (--data), or null to look for one
 };
 
-enum class PLAYERArgs { run, help, usage };
+enum class PLAYERArgs { run, help, version, usage };
 
 constexpr int playerSoundRate = 44100;  // the audio output's rate: a recording's fps divides it
 
 extern const char PLAYERUsage[];  // the two usage lines
 extern const char PLAYERHelp[];   // what --help prints
+extern const char PLAYERVersion[];  // the release, e.g. "1.0.0"
 
 // Reads the command line into options (defaults first). On usage, problem holds the
 // one line that names what is wrong.
 PLAYERArgs PLAYERParseArgs(int argc, char **argv, PLAYER *options, char *problem, size_t problemSize);
+
+// The folder the data files are read from: `given` (--data) when it holds gfx/ and
+// snd/; without --data the working folder (".") when it holds both, else `installed`
+// when it does. Null after one line on standard error that names the places looked at.
+const char *PLAYERFindData(const char *given, const char *installed);
+
+// The data folder of an installation: ../share/zorpdemo (as the build lays it out)
+// from the folder that holds the running program. False, and folder empty, when the
+// program's own path cannot be read or the result does not fit.
+bool PLAYERInstalledData(char *folder, size_t size);
+
+// Start-up in the data folder: the check of the data files and the demo's start-up
+// read gfx/ and snd/ there, then the working folder is the user's again, for the files
+// the player writes. False after one line on standard error (DemoRelease then frees
+// what start-up made).
+bool PLAYERStart(const char *data);
 
 // Before start-up: every image file is there, reads as an image, and every ball is
 // smaller than the screen. Otherwise one line on standard error naming the file, and
@@ -36,6 +54,7 @@ bool PLAYERCheckData();
 // to catch up.
 int64_t PLAYERNextDeadline(int64_t deadline, int64_t now, int64_t period);
 
+// Both run with options->data set to the data folder found.
 int PLAYERShow(const PLAYER *options);    // plays until a quit key; the exit status
 
 // The show's screen for a demo that has started: the mode (the desktop's size given

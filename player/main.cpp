@@ -1,4 +1,5 @@
 // zorpplay: the demo paced and scaled, or recorded into a video file.
+#include <climits>
 #include <cstdio>
 
 #include "player/PLAYER.h"
@@ -10,11 +11,18 @@ int main(int argc, char **argv) {
         case PLAYERArgs::help:
             std::fputs(PLAYERHelp, stdout);
             return 0;
+        case PLAYERArgs::version:
+            std::printf("zorpplay %s\n", PLAYERVersion);
+            return 0;
         case PLAYERArgs::usage:
             std::fprintf(stderr, "zorpplay: %s\n%s", problem, PLAYERUsage);
             return 2;
         case PLAYERArgs::run:
             break;
     }
+    char installed[PATH_MAX];
+    PLAYERInstalledData(installed, sizeof installed);
+    options.data = PLAYERFindData(options.data, installed);
+    if (!options.data) return 1;
     return options.record ? PLAYERRecord(&options) : PLAYERShow(&options);
 }

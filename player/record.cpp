@@ -136,7 +136,7 @@ int PLAYERRecord(const PLAYER *options) {
     }
     std::atexit(SDL_Quit);
     catchStopSignals();
-    if (!PLAYERCheckData() || DemoStart() != 0) return finish(1);
+    if (!PLAYERStart(options->data)) return finish(1);
     if (!audio) {
         std::fprintf(stderr, "%s: cannot open SDL's dummy audio output: %s\n", DemoProgramName, SDL_GetError());
         return finish(1);

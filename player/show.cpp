@@ -354,12 +354,11 @@ int PLAYERShow(const PLAYER *options) {
         std::fprintf(stderr, "%s: cannot open a display: %s\n", DemoProgramName, SDL_GetError());
         return 1;
     }
-    if (!PLAYERCheckData()) return 1;
     // Before any mode is set, SDL reports the desktop's own.
     const SDL_VideoInfo *desktop = SDL_GetVideoInfo();
     const int desktopWidth = desktop ? desktop->current_w : 0, desktopHeight = desktop ? desktop->current_h : 0;
     const bool placed = placeWindow(options, desktopWidth, desktopHeight);
-    if (DemoStart() != 0 || !PLAYEROpenShow(options, desktopWidth, desktopHeight)) {
+    if (!PLAYERStart(options->data) || !PLAYEROpenShow(options, desktopWidth, desktopHeight)) {
         PLAYERCloseShow();
         DemoRelease();
         return 1;

@@ -10,7 +10,7 @@ cmake -S . -B "$build" >/dev/null
 cmake --build "$build" --target zorpgen -j2 >/dev/null
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-"$build/tools/zorpgen" "$scratch/run" "$scratch/sheet.ppm"
+"$build/generator/zorpgen" "$scratch/run" "$scratch/sheet.ppm"
 mkdir -p docs
 # No time stamps in the PNG, so an unchanged sheet gives unchanged bytes.
 convert "$scratch/sheet.ppm" -strip -define png:exclude-chunks=date,time docs/contact-sheet.png

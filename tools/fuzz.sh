@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (build-fuzz), replays the corpus of every target
-# (tools/fuzz/corpus/<target>/) and then fuzzes each target for a while, two at a time.
+# (fuzz/corpus/<target>/) and then fuzzes each target for a while, two at a time.
 # Usage: tools/fuzz.sh [SECONDS [TARGET...]]   SECONDS per target, 20 by default;
 #        targets by name without the fuzz_ prefix (img_load, sam_wav, ...), all by default.
 # New inputs go to build-fuzz/work/<target>/ (seeded from the corpus), faults to
@@ -18,7 +18,7 @@ if [ $# -gt 0 ]; then
   targets=("$@")
 else
   targets=()
-  for source in tools/fuzz/fuzz_*.cpp; do
+  for source in fuzz/fuzz_*.cpp; do
     name=$(basename "$source" .cpp)
     targets+=("${name#fuzz_}")
   done
@@ -29,7 +29,7 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 # Replays every corpus input once: a fault fixed before must stay fixed.
 for target in "${targets[@]}"; do
-  corpus=tools/fuzz/corpus/$target
+  corpus=fuzz/corpus/$target
   [ -d "$corpus" ] || { echo "no corpus for $target" >&2; exit 1; }
   mkdir -p "$build/findings/$target"
   if ! "$build/fuzz/fuzz_$target" -runs=0 -rss_limit_mb=2048 -timeout=5 \
@@ -49,7 +49,7 @@ fuzz_one() {
   local target=$1 work=$build/work/$1 findings=$build/findings/$1 log=$build/logs/$1.log status
   mkdir -p "$work" "$findings"
   "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=5 \
-    -print_final_stats=1 -artifact_prefix="$findings/" "$work" "tools/fuzz/corpus/$target" \
+    -print_final_stats=1 -artifact_prefix="$findings/" "$work" "fuzz/corpus/$target" \
     >"$log" 2>&1 && status=0 || status=$?
   local runs
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)

@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
 # Installs whatever is needed and not there yet: with "show", only what building and
-# watching the show takes; otherwise also everything the tests, checks and the web page
-# use. Quick when everything is present: it only asks dpkg.
+# watching the show takes; with "package", that and what building the Debian package
+# takes; otherwise also everything the tests, checks and the web page use. Quick when
+# everything is present: it only asks dpkg.
 set -euo pipefail
 packages=(cmake make g++ pkg-config libsdl1.2-dev
           libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev)
 everything=true
-[ "${1:-}" = show ] && everything=false
+case ${1:-} in
+  show) everything=false ;;
+  package) everything=false; packages+=(dpkg-dev file) ;;
+esac
 if $everything; then
+  # The package, and its checkers: manual pages, desktop entry, AppStream, lintian.
+  packages+=(dpkg-dev file man-db desktop-file-utils appstream lintian)
   packages+=(libgtest-dev libbenchmark-dev libx11-dev xvfb xauth xdotool x11-apps x11-utils imagemagick
-             clang libclang-rt-14-dev valgrind ffmpeg emscripten chromium
+             clang libclang-rt-14-dev valgrind ffmpeg emscripten chromium brotli
              libsdl2-2.0-0)  # under the SDL 1.2 compatibility layer that tools/compat-layer.sh unpacks
   # Node and npm drive the web page's tests: Debian's, unless the machine has its own.
   command -v node >/dev/null || packages+=(nodejs)

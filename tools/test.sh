@@ -2,7 +2,8 @@
 # Builds everything and runs every test: the unit and end-to-end tests, the same
 # under AddressSanitizer and UndefinedBehaviorSanitizer, the audio tests under
 # ThreadSanitizer, the end-to-end tests and the frame record once more on the SDL 1.2
-# compatibility layer over SDL2, and the web page in headless Chromium.
+# compatibility layer over SDL2, the Debian package's checks, and the web page in
+# headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
@@ -34,6 +35,9 @@ step "tests"
 
 step "the end-to-end tests and the frame record on SDL 1.2 over SDL2"
 bash tools/compat-layer.sh build
+
+step "the Debian package: manual pages, desktop entry, AppStream metadata, lintian"
+bash tools/check-package.sh
 
 step "the web page in headless Chromium"
 bash tools/web.sh test

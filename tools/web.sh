@@ -1,20 +1,24 @@
 #!/usr/bin/env bash
-# The demo in a web page, built with Emscripten from the same sources.
-#   bash tools/web.sh build     builds the page into build-web/ (index.html, zorpdemo.js,
-#                               zorpdemo.wasm and the data package zorpdemo.data)
+# The demo as a web site, built with Emscripten from the same sources.
+#   bash tools/web.sh build     builds the site into build-web/, which holds exactly what
+#                               is published: the page, the script, the WebAssembly, the
+#                               data package, the manifest, the icons, the preview still,
+#                               the service worker and precompressed copies (.gz, .br)
 #   bash tools/web.sh           builds it and serves build-web/ on http://127.0.0.1:8000/
 #   bash tools/web.sh test      builds it and runs the browser tests in headless Chromium
-#   bash tools/web.sh measure   builds it and reports the page's transferred size and the
-#                               time from page load to the first frame in headless Chromium
-# The data package holds the gfx/ and snd/ that the native build's generator writes
-# into build/run; the browser tests compare the page with frames of the native demo.
+#   bash tools/web.sh measure   builds it and reports the bytes transferred with and without
+#                               compression and the time to the first frame on a first
+#                               visit and on a repeat visit from the cache
+# The data package holds the gfx/ and snd/ that the native build's generator writes into
+# build/run; the native build also draws the icons and the preview still. Emscripten's
+# build tree is build-web-cmake/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$PWD
 command=${1:-serve}
 case $command in
   build | serve | test | measure) ;;
-  -h | --help) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+  -h | --help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
   *) echo "usage: bash tools/web.sh [build|serve|test|measure]" >&2; exit 2 ;;
 esac
 bash tools/setup.sh
@@ -26,22 +30,25 @@ export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 jobs=$(nproc)
 page_dir=$source_dir/build-web
 
-native_targets=(zorpdata)
+native_targets=(zorpdata zorpicons zorppreview)
 [ "$command" = test ] && native_targets+=(zorpframes zorpprobe)
 cmake -S . -B build >/dev/null
 cmake --build build -j"$jobs" --target "${native_targets[@]}"
 
+# Earlier builds kept their build tree inside the site.
+rm -rf "$page_dir/cmake"
 # Emscripten's SDL 1.2 is built in; only its own pkg-config files may answer for it.
 PKG_CONFIG_LIBDIR=$(em-config CACHE)/sysroot/lib/pkgconfig PKG_CONFIG_PATH= \
-  emcmake cmake -S . -B build-web/cmake -DCMAKE_BUILD_TYPE=Release -DZORP_WERROR=ON -DZORP_TESTS=OFF \
-  -DZORP_TOOLS=OFF -DZORP_WEB_DATA="$source_dir/build/run" -DZORP_WEB_DIR="$page_dir" >/dev/null
-cmake --build build-web/cmake -j"$jobs"
+  emcmake cmake -S . -B build-web-cmake -DCMAKE_BUILD_TYPE=Release -DZORP_WERROR=ON -DZORP_TESTS=OFF \
+  -DZORP_TOOLS=OFF -DZORP_WEB_DATA="$source_dir/build/run" -DZORP_WEB_ICONS="$source_dir/build/icons" \
+  -DZORP_WEB_PREVIEW="$source_dir/build/preview/still.png" -DZORP_WEB_DIR="$page_dir" >/dev/null
+cmake --build build-web-cmake -j"$jobs"
 
 case $command in
-  build) echo "The page is in build-web/." ;;
+  build) echo "The site is in build-web/." ;;
   serve) exec python3 tools/web-serve.py "$page_dir" 8000 ;;
   test)
     ZORP_WEB_DIR=$page_dir ZORP_RUN_DIR=$source_dir/build/run ZORP_FRAMES=$source_dir/build/zorpframes \
-      ZORP_PROBE=$source_dir/build/zorpprobe timeout 600 node --test tests/web/page.test.mjs ;;
+      ZORP_PROBE=$source_dir/build/zorpprobe timeout 900 node --test tests/web/page.test.mjs tests/web/site.test.mjs ;;
   measure) node tests/web/measure.mjs "$page_dir" ;;
 esac

@@ -12,6 +12,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -22,6 +25,7 @@
 #include "demo/ZORPDEMO.h"
 #include "image/IMG.h"
 #include "platform/SDLDPY.h"
+#include "player/PLAYER.h"
 #include "tests/player/video_reader.h"
 #include "tests/support/demo_data.h"
 #include "tests/support/run_program.h"
@@ -247,6 +251,8 @@ TEST(Recorder, BadInputIsRefusedWithOneLineAndTheUsage) {
         {{"--record", "clip.mp4", "--fps", "48"}, "--fps 48 does not divide the sound's 44100 values a second"},
         {{"--frames", "100"}, "--frames goes only with --record"},
         {{"--record", "clip.mkv", "--fullscreen"}, "--fullscreen does not go with --record"},
+        {{"--data"}, "--data needs a value"},
+        {{"--data=", "--record", "clip.mkv"}, "--data needs a folder name"},
     };
     zorptest::TempFolder folder;
     for (const BadInput &c : cases) {
@@ -258,8 +264,8 @@ TEST(Recorder, BadInputIsRefusedWithOneLineAndTheUsage) {
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err.rfind(std::string("zorpplay: ") + c.problem, 0), 0u) << run.err;
-        EXPECT_EQ(lineCount(run.err), 3) << "the problem and the two usage lines:\n" << run.err;
-        EXPECT_NE(run.err.find("\nusage: zorpplay [--fps N] [--scale N] [--fullscreen]\n"), std::string::npos);
+        EXPECT_EQ(lineCount(run.err), 4) << "the problem and the three usage lines:\n" << run.err;
+        EXPECT_NE(run.err.find("\nusage: zorpplay [--fps N] [--scale N] [--fullscreen] [--data DIR]\n"), std::string::npos);
         EXPECT_TRUE(folderEntries(folder.path()).empty()) << "something was written";
     }
 }
@@ -268,12 +274,74 @@ TEST(Recorder, HelpGoesToStandardOutput) {
     const ProgramResult run = runPlayer({"--help"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out.rfind("usage: zorpplay [--fps N] [--scale N] [--fullscreen]\n"
-                            "       zorpplay --record FILE [--frames N] [--fps N] [--scale N]\n",
+    EXPECT_EQ(run.out.rfind("usage: zorpplay [--fps N] [--scale N] [--fullscreen] [--data DIR]\n"
+                            "       zorpplay --record FILE [--frames N] [--fps N] [--scale N] [--data DIR]\n"
+                            "       zorpplay --help | --version\n",
                             0),
               0u);
-    for (const char *word : {"--fullscreen", "--record FILE", "--frames N", ".mp4", ".mkv", "SIGINT", "130"})
+    for (const char *word : {"--fullscreen", "--record FILE", "--frames N", "--data DIR", "--version", ".mp4", ".mkv",
+                             "SIGINT", "130"})
         EXPECT_NE(run.out.find(word), std::string::npos) << word;
+}
+
+TEST(Recorder, VersionGoesToStandardOutput) {
+    zorptest::TempFolder empty;  // no data needed
+    const ProgramResult run = runPlayer({"--version"}, empty.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, std::string("zorpplay ") + PLAYERVersion + "\n");
+    unsigned major, minor, patch;
+    char more;
+    EXPECT_EQ(std::sscanf(PLAYERVersion, "%u.%u.%u%c", &major, &minor, &patch, &more), 3) << PLAYERVersion;
+    EXPECT_TRUE(folderEntries(empty.path()).empty());
+}
+
+// Started in a folder without the data, it reads the folder --data names, and a
+// relative --record name is still taken from the folder it started in.
+TEST(Recorder, ReadsTheDataFolderNamedAndWritesWhereItStarted) {
+    zorptest::TempFolder here, out;
+    ASSERT_FALSE(dataFolder().empty());
+    const ProgramResult inData = runPlayer({"--record", out.file("in-data.mkv"), "--scale", "1", "--frames", "30"});
+    ASSERT_EQ(inData.status, 0) << inData.err;
+    const ProgramResult named =
+        runPlayer({"--data", dataFolder(), "--record", "named.mkv", "--scale", "1", "--frames", "30"}, here.path());
+    ASSERT_EQ(named.status, 0) << named.err;
+    EXPECT_EQ(folderEntries(here.path()), std::vector<std::string>{"named.mkv"});
+    const DecodedVideo expected = DecodeVideo(out.file("in-data.mkv")), got = DecodeVideo(here.file("named.mkv"));
+    ASSERT_EQ(got.error, "");
+    EXPECT_EQ(got.frames, 30 + fadeFrames);
+    EXPECT_TRUE(got.frameCrcs == expected.frameCrcs) << "other frames than with the data in the working folder";
+    EXPECT_TRUE(got.sound == expected.sound);
+}
+
+struct NoData {
+    std::vector<std::string> arguments;
+    std::vector<std::string> named;  // in the one line; "@" stands for the working folder
+};
+
+TEST(Recorder, WithoutTheDataItSaysWhereItLookedAndWritesNothing) {
+    zorptest::TempFolder here;
+    char resolved[PATH_MAX];
+    const std::string working = realpath(here.path().c_str(), resolved) ? resolved : here.path();
+    // The build's zorpplay has no installation around it: ../share/zorpdemo from its folder.
+    const std::string installed = std::string(ZORP_RUN_DIR).substr(0, std::string(ZORP_RUN_DIR).rfind('/')) +
+                                  "/share/zorpdemo";
+    const NoData cases[] = {
+        {{"--record", "clip.mkv", "--frames", "10"},
+         {"zorpplay: no gfx/ and snd/ in the working folder " + working + ", nor in " + installed + "; --data DIR"}},
+        {{"--record", "clip.mkv", "--data", "missing"}, {"zorpplay: no gfx/ and snd/ in missing, the folder --data names"}},
+        {{"--data", here.path(), "--fps", "30"}, {"zorpplay: no gfx/ and snd/ in " + here.path() + ", the folder --data names"}},
+    };
+    for (const NoData &c : cases) {
+        SCOPED_TRACE(c.arguments.back());
+        const ProgramResult run = runPlayer(c.arguments, here.path());
+        ASSERT_TRUE(run.ended);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(lineCount(run.err), 1) << run.err;
+        for (const std::string &part : c.named) EXPECT_NE(run.err.find(part), std::string::npos) << run.err;
+        EXPECT_TRUE(folderEntries(here.path()).empty()) << "something was written";
+    }
 }
 
 struct OutputFailure {

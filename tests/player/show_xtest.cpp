@@ -47,7 +47,7 @@ TEST(PlayerShow, PacedFramesArriveAsExactBlocksOfTheDemosFrames) {
     setenv("SDL_VIDEODRIVER", "x11", 1);
     demotest::StartDemo();
     ASSERT_EQ(demotest::startRecord.status, 0);
-    const PLAYER options = {240, scale, false, nullptr, 0};
+    const PLAYER options = {240, scale, false, nullptr, 0, "."};
     ASSERT_TRUE(PLAYEROpenShow(&options, 0, 0));
     ASSERT_NE(SDL_GetVideoSurface()->format->BitsPerPixel, 0);
     showFrame = DemoPresent;

@@ -7,12 +7,15 @@
 // they run side by side; every wait is bounded.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { launchChromium, startServer } from './browser.mjs';
+import {
+  canvasRgb, firstDifference, launchChromium, probeCanvas as probeWith, readPpm, startServer, waitForContract,
+  watchProblems, zorp,
+} from './browser.mjs';
 
 const environment = name => {
   const value = process.env[name];
@@ -35,81 +38,15 @@ let baseUrl;
 let browser;
 let referenceDir;
 
-function readPpm(path) {
-  const bytes = readFileSync(path);
-  // P6, then width, height and maxval, each after white space or comment lines.
-  let offset = 2;
-  const numbers = [];
-  while (numbers.length < 3) {
-    while (/\s/.test(String.fromCharCode(bytes[offset]))) offset++;
-    if (bytes[offset] === 0x23) {
-      while (bytes[offset] !== 0x0a) offset++;
-      continue;
-    }
-    let digits = '';
-    while (bytes[offset] >= 0x30 && bytes[offset] <= 0x39) digits += String.fromCharCode(bytes[offset++]);
-    numbers.push(Number(digits));
-  }
-  const [width, height, maxval] = numbers;
-  assert.equal(maxval, 255);
-  return { width, height, rgb: bytes.subarray(offset + 1, offset + 1 + width * height * 3) };
-}
-
 // Opens the page in a window of its own and notes everything that went wrong in it.
 async function openPage(query) {
   const page = await browser.newPage({ type: 'window' });
-  const problems = [];
-  page.on('console', message => {
-    if (message.type() === 'error') problems.push(`console: ${message.text()}`);
-  });
-  page.on('pageerror', error => problems.push(`page error: ${error.message}`));
-  page.on('requestfailed', request => problems.push(`request failed: ${request.url()}`));
-  page.on('response', response => {
-    if (response.status() >= 400) problems.push(`HTTP ${response.status()}: ${response.url()}`);
-  });
+  const problems = watchProblems(page);
   await page.goto(baseUrl + query, { timeout: 20000 });
   return { page, problems };
 }
 
-const zorp = page => page.evaluate(() => ({ ...window.zorp }));
-
-// Waits until window.zorp meets the condition, which is given the contract as `zorp`.
-async function waitForContract(page, condition, timeout, what) {
-  try {
-    await page.waitForFunction(`(zorp => ${condition})(window.zorp)`, { timeout, polling: 50 });
-  } catch (error) {
-    throw new Error(`${what}: not within ${timeout} ms; the page has ${JSON.stringify(await zorp(page))}`);
-  }
-}
-
-// The canvas as RGB bytes, row by row.
-async function canvasRgb(page) {
-  const rgba = Buffer.from(
-    await page.evaluate(() => {
-      const canvas = document.getElementById('canvas');
-      const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-      let text = '';
-      for (let i = 0; i < data.length; i += 0x8000) text += String.fromCharCode(...data.subarray(i, i + 0x8000));
-      return btoa(text);
-    }),
-    'base64');
-  const rgb = Buffer.alloc((rgba.length / 4) * 3);
-  for (let pixel = 0; pixel < rgba.length / 4; pixel++) {
-    rgb[pixel * 3] = rgba[pixel * 4];
-    rgb[pixel * 3 + 1] = rgba[pixel * 4 + 1];
-    rgb[pixel * 3 + 2] = rgba[pixel * 4 + 2];
-    assert.equal(rgba[pixel * 4 + 3], 255, 'the canvas is opaque');
-  }
-  return rgb;
-}
-
-// What the classifier of the native end-to-end tests sees on the canvas: the part
-// ("balls", "wave", "scope" or "black") and how many columns are of one colour.
-async function probeCanvas(page) {
-  const ppm = Buffer.concat([Buffer.from('P6\n320 240\n255\n'), await canvasRgb(page)]);
-  const [part, uniformColumns] = execFileSync(probeTool, { input: ppm }).toString().trim().split(' ');
-  return { part, uniformColumns: Number(uniformColumns) };
-}
+const probeCanvas = page => probeWith(probeTool, page);
 
 async function holdKey(page, key, frames) {
   const { frame } = await zorp(page);
@@ -117,17 +54,6 @@ async function holdKey(page, key, frames) {
   // A key pressed and released between two frames is not seen: hold it over a few.
   await waitForContract(page, `zorp.frame >= ${frame + frames}`, 5000, `frames while ${key} is held`);
   await page.keyboard.up(key);
-}
-
-function firstDifference(found, expected) {
-  for (let i = 0; i < expected.length; i++) {
-    if (found[i] !== expected[i]) {
-      const pixel = Math.floor(i / 3);
-      return `first difference at x ${pixel % 320}, y ${Math.floor(pixel / 320)}: ` +
-             `canvas ${[...found.subarray(pixel * 3, pixel * 3 + 3)]}, native ${[...expected.subarray(pixel * 3, pixel * 3 + 3)]}`;
-    }
-  }
-  return 'same';
 }
 
 before(async () => {

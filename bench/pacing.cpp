@@ -52,7 +52,7 @@ int main(int argc, char **argv) {
     if (SDL_Init(SDL_INIT_NOPARACHUTE) < 0) return 1;
     std::atexit(SDL_Quit);
     DemoPickVideoDriver();
-    const PLAYER options = {fps, scale, false, nullptr, 0};
+    const PLAYER options = {fps, scale, false, nullptr, 0, "."};
     if (DemoStart() != 0 || !PLAYEROpenShow(&options, 0, 0)) return 1;
     presented.reserve(size_t(runSeconds * fps * 2) + 1000);
     paced = DemoPresent;

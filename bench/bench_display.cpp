@@ -1,6 +1,6 @@
 // Benchmarks of the display's per-frame work: converting and presenting the 320 x 240
 // screen image (SDLDPYShowIMG) and copying it into a 32-bit screen (SDLDPYCopyIMG).
-// Run under X for real figures, e.g. tools/with-xvfb.sh build/tools/zorpbench.
+// Run under X for real figures, e.g. tools/with-xvfb.sh build/bench/zorpbench.
 #include <benchmark/benchmark.h>
 #include <SDL.h>
 

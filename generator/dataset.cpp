@@ -1,0 +1,55 @@
+// Makes every picture and sample in the order of the demo's files, and writes them under
+// the run folder as the demo loads them; any file or folder that cannot be written ends
+// the generator with one line on standard error.
+#include "generator/dataset.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "generator/balls.h"
+#include "generator/font.h"
+#include "generator/logos.h"
+#include "generator/samples.h"
+
+namespace zorpgen {
+
+[[noreturn]] void fail(const std::string &message) {
+    std::fprintf(stderr, "zorpgen: %s\n", message.c_str());
+    std::exit(1);
+}
+
+DataSet makeEverything() {
+    DataSet data;
+    data.font = fontSheet();
+    data.logo = logoPicture();
+    data.cylinder = cylinderLogoPicture();
+    for (const BallRecipe &recipe : ballRecipes) data.balls.push_back(ballPicture(recipe));
+    for (const SampleRecipe &recipe : sampleRecipes) data.samples.push_back(makeSample(recipe));
+    return data;
+}
+
+void writeFile(const std::filesystem::path &path, const std::vector<uint8_t> &bytes) {
+    std::FILE *file = std::fopen(path.string().c_str(), "wb");
+    if (file == nullptr) fail("cannot write " + path.string());
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    if (std::fclose(file) != 0 || !written) fail("cannot write " + path.string());
+}
+
+void writeEverything(const std::filesystem::path &folder, const DataSet &data) {
+    const std::filesystem::path gfx = folder / "gfx", snd = folder / "snd";
+    for (const auto &path : {gfx, snd}) {
+        std::error_code error;
+        std::filesystem::create_directories(path, error);
+        if (error || !std::filesystem::is_directory(path, error))
+            fail("cannot make folder " + path.string());
+    }
+    writeFile(gfx / "font8.pbm", pbmBytes(data.font));
+    writeFile(gfx / "ZORP.pbm", pbmBytes(data.logo));
+    writeFile(gfx / "ZORPCYLI.ppm", ppmBytes(data.cylinder));
+    for (size_t i = 0; i < data.balls.size(); i++)
+        writeFile(gfx / ("3Dball-" + std::string(1, char('a' + i)) + ".ppm"), ppmBytes(data.balls[i]));
+    for (size_t i = 0; i < data.samples.size(); i++)
+        writeFile(snd / ("sample-" + std::to_string(i) + ".wav"), wavBytes(data.samples[i]));
+}
+
+}  // namespace zorpgen

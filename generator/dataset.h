@@ -1,0 +1,26 @@
+// Everything the generator makes, held together: the font sheet, the two logos, the
+// sixteen balls and the 25 samples, and the files in gfx/ and snd/ they are written to.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "generator/picture.h"
+
+namespace zorpgen {
+
+struct DataSet {
+    Picture font, logo, cylinder;
+    std::vector<Picture> balls;
+    std::vector<std::vector<int16_t>> samples;
+};
+
+DataSet makeEverything();
+void writeEverything(const std::filesystem::path &folder, const DataSet &data);  // into folder/gfx and folder/snd
+void writeFile(const std::filesystem::path &path, const std::vector<uint8_t> &bytes);
+
+// One line "zorpgen: message" on standard error, then exit status 1.
+[[noreturn]] void fail(const std::string &message);
+
+}  // namespace zorpgen
