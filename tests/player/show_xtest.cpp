@@ -73,7 +73,7 @@ TEST(PlayerShow, ThePlayersKeysNeverReachTheDemo) {
     setenv("SDL_VIDEODRIVER", "x11", 1);
     demotest::StartDemo();
     ASSERT_EQ(demotest::startRecord.status, 0);
-    const PLAYER options = {240, scale, false, nullptr, 0};
+    const PLAYER options = {240, scale, false, nullptr, 0, "."};
     ASSERT_TRUE(PLAYEROpenShow(&options, 0, 0));
     SDL_PumpEvents();
     takeKeyEvents();
