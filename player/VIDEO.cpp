@@ -279,42 +279,42 @@ bool makeTemporary(VIDEO *video) {
 
 VIDEO *VIDEONew(const char *path, int width, int height, int scale, int fps, int soundRate, char *error,
                 size_t errorSize) {
-    auto refuse = [&](VIDEO *video) -> VIDEO * {
+    auto giveUp = [&](VIDEO *video) -> VIDEO * {
         if (error && errorSize > 0) std::snprintf(error, errorSize, "%s", video ? video->error : "out of memory");
         VIDEOFree(&video);
         return nullptr;
     };
     VIDEO *video = new (std::nothrow) VIDEO;
-    if (!video) return refuse(nullptr);
+    if (!video) return giveUp(nullptr);
     video->target = path ? path : "";
     video->recipe = recipeFor(VIDEOKindOf(path));
     if (!video->recipe) {
         video->fail("cannot write %s: the name must end in .mp4, .mkv or .webm", video->target.c_str());
-        return refuse(video);
+        return giveUp(video);
     }
     if (width <= 0 || height <= 0 || scale <= 0 || fps <= 0 || soundRate <= 0) {
         video->fail("cannot write %s: no frames of %dx%d at %d a second", video->target.c_str(), width * scale,
                     height * scale, fps);
-        return refuse(video);
+        return giveUp(video);
     }
     video->width = width;
     video->height = height;
     video->soundRate = soundRate;
     av_log_set_level(AV_LOG_QUIET);  // every failure is reported in one line of our own
 
-    if (!makeTemporary(video)) return refuse(video);
+    if (!makeTemporary(video)) return giveUp(video);
     if (avformat_alloc_output_context2(&video->format, nullptr, video->recipe->muxer, video->temporary.c_str()) < 0 ||
         !video->format) {
         video->fail("cannot write %s: this FFmpeg cannot write %s files", video->target.c_str(), video->recipe->muxer);
-        return refuse(video);
+        return giveUp(video);
     }
     video->packet = av_packet_alloc();
-    if (!video->packet) return refuse(video);
-    if (!openVideo(video, scale, fps) || !openAudio(video)) return refuse(video);
+    if (!video->packet) return giveUp(video);
+    if (!openVideo(video, scale, fps) || !openAudio(video)) return giveUp(video);
     int status = avio_open(&video->format->pb, video->temporary.c_str(), AVIO_FLAG_WRITE);
     if (status < 0) {
         video->failWrite(status);
-        return refuse(video);
+        return giveUp(video);
     }
     AVDictionary *options = nullptr;
     // The index at the front, so that a player can start before the whole file is there.
@@ -323,7 +323,7 @@ VIDEO *VIDEONew(const char *path, int width, int height, int scale, int fps, int
     av_dict_free(&options);
     if (status < 0) {
         video->failWrite(status);
-        return refuse(video);
+        return giveUp(video);
     }
     return video;
 }
