@@ -23,8 +23,10 @@ if [ ! -e "$library_dir/libSDL-1.2.so.0" ]; then
 fi
 export LD_LIBRARY_PATH="$library_dir${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
 
-# The programs must really load the layer, not the classic library.
-ldd "$build/run/zorpdemo-window" | grep -q "$library_dir/libSDL-1.2.so.0" ||
+# The programs must really load the layer, not the classic library. (ldd's whole answer
+# is taken first: grep -q leaving early would end ldd by SIGPIPE and fail the pipe.)
+libraries=$(ldd "$build/run/zorpdemo-window")
+grep -q "$library_dir/libSDL-1.2.so.0" <<<"$libraries" ||
   { echo "zorpdemo-window does not load $library_dir/libSDL-1.2.so.0" >&2; exit 1; }
 echo "SDL 1.2 over SDL2: $(basename "$(readlink -f "$library_dir/libSDL-1.2.so.0")")"
 cd "$build"
