@@ -15,7 +15,7 @@
 
 #include "base/shared.h"
 #include "image/IMG.h"
-#include "tests/raster/raster_fixtures.h"
+#include "tests/image/raster_fixtures.h"
 
 #if ZORP_ADDRESS_SANITIZER
 // Under AddressSanitizer an allocation beyond 1 GiB fails the ordinary way.

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "image/IMG.h"
-#include "tests/raster/raster_fixtures.h"
+#include "tests/image/raster_fixtures.h"
 
 using namespace rastertest;
 using zorptest::ImagePtr;
