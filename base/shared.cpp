@@ -15,6 +15,8 @@ void randReset() { randState = 1; }
 
 // Entry k is 32767*sin(2*pi*k/1024) rounded, except k = 129, 183, 256, 329, 383
 // and their counterparts 512 further on, which hold the values stored here.
+// Kept as written: twelve entries a row.
+// clang-format off
 const int16_t sineTable[sineTableLength] = {
     0, 201, 402, 603, 804, 1005, 1206, 1407, 1608, 1809, 2009, 2210,
     2410, 2611, 2811, 3012, 3212, 3412, 3612, 3811, 4011, 4210, 4410, 4609,
@@ -103,5 +105,6 @@ const int16_t sineTable[sineTableLength] = {
     -3212, -3012, -2811, -2611, -2410, -2210, -2009, -1809, -1608, -1407, -1206, -1005,
     -804, -603, -402, -201,
 };
+// clang-format on
 
 }  // namespace zorp

@@ -14,7 +14,7 @@ esac
 if $everything; then
   # The package, and its checkers: manual pages, desktop entry, AppStream, lintian.
   packages+=(dpkg-dev file man-db desktop-file-utils appstream lintian)
-  packages+=(libgtest-dev libbenchmark-dev libx11-dev xvfb xauth xdotool x11-apps x11-utils imagemagick
+  packages+=(clang-format libgtest-dev libbenchmark-dev libx11-dev xvfb xauth xdotool x11-apps x11-utils imagemagick
              clang libclang-rt-14-dev valgrind ffmpeg emscripten chromium brotli
              libsdl2-2.0-0)  # under the SDL 1.2 compatibility layer that tools/compat-layer.sh unpacks
   # Node and npm drive the web page's tests: Debian's, unless the machine has its own.

@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the unit and end-to-end tests, the same
-# under AddressSanitizer and UndefinedBehaviorSanitizer, the audio tests under
-# ThreadSanitizer, the end-to-end tests and the frame record once more on the SDL 1.2
-# compatibility layer over SDL2, the Debian package's checks, and the web page in
-# headless Chromium.
+# Checks the formatting, builds everything and runs every test: the unit and
+# end-to-end tests, the same under AddressSanitizer and UndefinedBehaviorSanitizer, the
+# audio tests under ThreadSanitizer, the end-to-end tests and the frame record once
+# more on the SDL 1.2 compatibility layer over SDL2, the Debian package's checks, and
+# the web page in headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
 jobs=$(nproc)
 
 step() { echo; echo "=== $*"; }
+
+step "every C++ source in the house style (.clang-format)"
+bash tools/check-format.sh
 
 step "build with warnings as errors"
 cmake -S . -B build -DZORP_WERROR=ON >/dev/null

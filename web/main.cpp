@@ -12,6 +12,8 @@
 
 namespace {
 
+// Kept as written: JavaScript inside, which clang-format would take for C++.
+// clang-format off
 // Resumes on the browser's next animation frame, so the show runs at the display's rate.
 EM_ASYNC_JS(void, waitForAnimationFrame, (), { await new Promise(resolve => requestAnimationFrame(resolve)); });
 
@@ -23,6 +25,7 @@ EM_JS(int, pagePresented, (int frame, int soundPosition), { return Module.zorpPr
 
 // Tells the page that the show has ended, with the demo's exit status.
 EM_JS(void, pageEnded, (int status), { Module.zorpEnded(status); });
+// clang-format on
 
 int framesPresented = 0;
 

@@ -143,6 +143,8 @@ struct Checkpoint {
     uint32_t sequenceCrc;
 };
 // Part boundaries, a few frames inside the parts, and the end.
+// Kept as written: one checkpoint a row, as a mismatch prints them.
+// clang-format off
 constexpr Checkpoint recorded[] = {
     {0, 0x9BA62DE4u, 0xD74C8D63u},
     {120, 0x7A2A20D4u, 0x36A0F038u},
@@ -166,6 +168,7 @@ constexpr Checkpoint recorded[] = {
     {4655, 0xF949069Au, 0x9A78BB1Au},
     {4718, 0x82ECC096u, 0x4D9EC474u},
 };
+// clang-format on
 constexpr uint32_t recordedAudioCrc = 0x29EA5F94u;
 
 struct Recorder {
