@@ -21,7 +21,7 @@ constexpr int32_t largestNumber = INT32_MAX;
 // The one way in for every byte a reader takes: the record's stream, one byte at a
 // time. Once the input has ended every further read reports the end.
 class ByteSource {
-public:
+  public:
     explicit ByteSource(FILE *file) : file_(file) {}
 
     // The next byte, 0..255, or -1 at the end of the input.
@@ -49,7 +49,7 @@ public:
 
     bool ended() const { return ended_; }
 
-private:
+  private:
     FILE *file_;
     bool ended_ = false;
 };
@@ -111,8 +111,7 @@ constexpr const char *wavNotRiffWave = "not a RIFF WAVE file";
 constexpr const char *wavShortHeader = "the file ends inside the 44-byte header";
 constexpr const char *wavNoFormatFirst =
     "a chunk other than \"fmt \" of 16 bytes comes first (only the plain 44-byte header is read)";
-constexpr const char *wavLongFormat =
-    "the \"fmt \" chunk is not 16 bytes long (only the plain 44-byte header is read)";
+constexpr const char *wavLongFormat = "the \"fmt \" chunk is not 16 bytes long (only the plain 44-byte header is read)";
 constexpr const char *wavNoDataNext =
     "a chunk other than \"data\" follows \"fmt \" (only the plain 44-byte header is read)";
 constexpr const char *samShortHeader =
@@ -126,14 +125,10 @@ struct CodeRefusal {
 };
 
 constexpr CodeRefusal wavFormatRefusals[] = {
-    {0, "format 0 (unknown) is not PCM (1)"},
-    {2, "format 2 (ADPCM) is not PCM (1)"},
-    {3, "format 3 (IEEE float) is not PCM (1)"},
-    {6, "format 6 (A-law) is not PCM (1)"},
-    {7, "format 7 (mu-law) is not PCM (1)"},
-    {17, "format 17 (IMA ADPCM) is not PCM (1)"},
-    {85, "format 85 (MPEG layer 3) is not PCM (1)"},
-    {65534, "format 65534 (extensible) is not PCM (1)"},
+    {0, "format 0 (unknown) is not PCM (1)"},        {2, "format 2 (ADPCM) is not PCM (1)"},
+    {3, "format 3 (IEEE float) is not PCM (1)"},     {6, "format 6 (A-law) is not PCM (1)"},
+    {7, "format 7 (mu-law) is not PCM (1)"},         {17, "format 17 (IMA ADPCM) is not PCM (1)"},
+    {85, "format 85 (MPEG layer 3) is not PCM (1)"}, {65534, "format 65534 (extensible) is not PCM (1)"},
 };
 constexpr const char *wavOtherFormat = "a compressed or unknown format is not PCM (1)";
 
@@ -168,9 +163,9 @@ int64_t readNumber(ByteSource &in, int c) {
 
 // How a fixed-width value lies in the file.
 struct WordLayout {
-    int bytes;                  // 1 to 4
+    int bytes;  // 1 to 4
     bool mostSignificantFirst;
-    int signWidth;              // sign-extended from this bit; 0 for unsigned values
+    int signWidth;  // sign-extended from this bit; 0 for unsigned values
 };
 
 // Up to `count` fixed-width values; the end of the input ends the body early, a value
@@ -277,7 +272,7 @@ bool isSigned(char sign) { return sign == 's' || sign == 'S'; }
 bool skippedInHeader(int c) { return c <= 32 || c >= 177; }
 
 struct SAMHeader {
-    char format;   // 'a'/'A' text body, 'b'/'B' binary body
+    char format;  // 'a'/'A' text body, 'b'/'B' binary body
     char sign;
     int64_t bits;  // the three numbers, each saturated at the largest signed 32-bit value
     int64_t count;

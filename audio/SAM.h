@@ -8,39 +8,39 @@
 struct SMP;
 
 struct SAM {
-    SMP *smp;       // the sample read or to be written; owned
-    char *name;     // file name; owned (heap text or null)
-    FILE *file;     // open stream while an operation runs; a caller may place one here
-    int32_t chans;  // channel count
-    int32_t bits;   // bits per value
-    char sign;      // 's' two's complement, 'u' unsigned
-    char format;    // SAM body: 'a'/'A' text, 'b'/'B' binary
-    char order;     // 'l' least significant byte first, 'm' most significant first
+    SMP *smp;             // the sample read or to be written; owned
+    char *name;           // file name; owned (heap text or null)
+    FILE *file;           // open stream while an operation runs; a caller may place one here
+    int32_t chans;        // channel count
+    int32_t bits;         // bits per value
+    char sign;            // 's' two's complement, 'u' unsigned
+    char format;          // SAM body: 'a'/'A' text, 'b'/'B' binary
+    char order;           // 'l' least significant byte first, 'm' most significant first
     const char *refusal;  // why the last read failed: constant text, or the C library's text for an
                           // error in opening the file; null after a read that succeeded
 };
 
-SAM *SAMNew();                                  // zeroed record; exits with -1 if it cannot be had
-void SAMFree(SAM **s);                          // closes file, frees name, smp and record; sets *s to null
-SAM *SAMCopy(SAM *s);                           // always null
-bool SAMEqual(SAM *a, SAM *b);                  // true when both are non-null
-char *SAMToASCII(SAM *s);                       // always null
-SAM *SAMFromASCII(const char *text);            // always null
+SAM *SAMNew();                        // zeroed record; exits with -1 if it cannot be had
+void SAMFree(SAM **s);                // closes file, frees name, smp and record; sets *s to null
+SAM *SAMCopy(SAM *s);                 // always null
+bool SAMEqual(SAM *a, SAM *b);        // true when both are non-null
+char *SAMToASCII(SAM *s);             // always null
+SAM *SAMFromASCII(const char *text);  // always null
 
-bool SAMRead(SAM *s);                           // reader chosen by the name's ending, then fallbacks;
-                                                // on failure `refusal` is that first reader's reason
-bool SAMWrite(SAM *s);                          // writer chosen by the name's ending
-bool SAMReadWAV(SAM *s);                        // canonical 44-byte PCM WAVE
-bool SAMReadSAM(SAM *s);                        // SAM text header, text or binary body
-bool SAMReadRaw(SAM *s);                        // headerless, driven by bits, sign and order
+bool SAMRead(SAM *s);     // reader chosen by the name's ending, then fallbacks;
+                          // on failure `refusal` is that first reader's reason
+bool SAMWrite(SAM *s);    // writer chosen by the name's ending
+bool SAMReadWAV(SAM *s);  // canonical 44-byte PCM WAVE
+bool SAMReadSAM(SAM *s);  // SAM text header, text or binary body
+bool SAMReadRaw(SAM *s);  // headerless, driven by bits, sign and order
 bool SAMWriteSAM(SAM *s);
 bool SAMWritePlain(SAM *s);
 bool SAMWriteBinary(SAM *s);
 
-int32_t SAMSignExtend(int32_t value, int width);              // from bit width-1 upward
-bool SAMHasExt(const char *name, const char *ending);         // case-insensitive ending
+int32_t SAMSignExtend(int32_t value, int width);       // from bit width-1 upward
+bool SAMHasExt(const char *name, const char *ending);  // case-insensitive ending
 bool SAMMatchAt(const char *text, const char *pattern, int position);
-int SAMStrLen(const char *text);                              // -1 for null
-SAM *SAMSetSMP(SAM *s, SMP *smp);                             // stores smp; null on refusal
-int SAMSignedWidth(int32_t value);                            // bits to hold value signed; prints two lines
-void SAMError();                                              // silent hook
+int SAMStrLen(const char *text);    // -1 for null
+SAM *SAMSetSMP(SAM *s, SMP *smp);   // stores smp; null on refusal
+int SAMSignedWidth(int32_t value);  // bits to hold value signed; prints two lines
+void SAMError();                    // silent hook

@@ -8,24 +8,24 @@ struct ARR;
 struct SMP;
 
 struct SDLSND {
-    int32_t freq;    // 44100
-    int32_t bits;    // 16
-    int32_t pos;     // next value of the head sample; the audio thread advances it
-    ARR *queue;      // SMP pointers; element 0 is playing
-    char sign;       // 's'
-    char order;      // 'l'
-    uint8_t mute;    // 1: the callback writes silence and consumes nothing
+    int32_t freq;  // 44100
+    int32_t bits;  // 16
+    int32_t pos;   // next value of the head sample; the audio thread advances it
+    ARR *queue;    // SMP pointers; element 0 is playing
+    char sign;     // 's'
+    char order;    // 'l'
+    uint8_t mute;  // 1: the callback writes silence and consumes nothing
 };
 
-SDLSND *SDLSNDNew();                               // opens the device and starts playback; null on failure
-void SDLSNDFree(SDLSND **snd);                     // stops, closes, frees queue and record; samples untouched
-void SDLSNDPlaySMP(SDLSND *snd, SMP *smp);         // appends under the audio lock
+SDLSND *SDLSNDNew();                        // opens the device and starts playback; null on failure
+void SDLSNDFree(SDLSND **snd);              // stops, closes, frees queue and record; samples untouched
+void SDLSNDPlaySMP(SDLSND *snd, SMP *smp);  // appends under the audio lock
 void SDLSNDCallback(void *userdata, uint8_t *buffer, int length);  // SDL's audio thread only
-void SDLSNDPlay(SDLSND *snd);                      // does nothing
-const char *SDLSNDToASCII(SDLSND *snd);            // "" for a device, null for null
-SDLSND *SDLSNDFromASCII(const char *text);         // always null
-bool SDLSNDEqual(SDLSND *a, SDLSND *b);            // true when both are non-null
-SDLSND *SDLSNDCopy(SDLSND *snd);                   // always null
+void SDLSNDPlay(SDLSND *snd);                                      // does nothing
+const char *SDLSNDToASCII(SDLSND *snd);                            // "" for a device, null for null
+SDLSND *SDLSNDFromASCII(const char *text);                         // always null
+bool SDLSNDEqual(SDLSND *a, SDLSND *b);                            // true when both are non-null
+SDLSND *SDLSNDCopy(SDLSND *snd);                                   // always null
 
 // The play position read from another thread without the lock: a relaxed atomic
 // load, one callback old at worst.

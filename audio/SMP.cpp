@@ -228,7 +228,7 @@ void SMPIns(SMP *s, int32_t value, int32_t index) {
     if (!s || index < 0 || index > s->size) return SMPError();
     if (s->size >= s->capacity) {
         if (s->capacity == INT32_MAX) return SMPError();
-        const int32_t grown = s->capacity == 0          ? defaultCapacity
+        const int32_t grown = s->capacity == 0              ? defaultCapacity
                               : s->capacity > INT32_MAX / 2 ? INT32_MAX
                                                             : 2 * s->capacity;
         if (!SMPSetCapacity(s, grown)) return;

@@ -10,9 +10,7 @@ namespace {
 
 constexpr long initialCapacity = 2;
 
-bool validRange(const ARR *a, long start, long end) {
-    return start < end && start >= 0 && end <= a->size;
-}
+bool validRange(const ARR *a, long start, long end) { return start < end && start >= 0 && end <= a->size; }
 
 // Doubles until at least `needed` slots exist; false (array unchanged in size and
 // elements) when a buffer cannot be had.

@@ -24,8 +24,8 @@ namespace {
 // runs every frame; nothing is queued).
 bool loadDemoData() {
     // A missing image would end the program through the image module's hook.
-    for (const char *name : {"/gfx/font8.pbm", "/gfx/ZORP.pbm", "/gfx/ZORPCYLI.ppm", "/gfx/3Dball-a.ppm",
-                             "/gfx/3Dball-p.ppm"}) {
+    for (const char *name :
+         {"/gfx/font8.pbm", "/gfx/ZORP.pbm", "/gfx/ZORPCYLI.ppm", "/gfx/3Dball-a.ppm", "/gfx/3Dball-p.ppm"}) {
         if (access((std::string(ZORP_RUN_DIR) + name).c_str(), R_OK) != 0) return false;
     }
     char previous[PATH_MAX];
@@ -91,10 +91,13 @@ void BM_DemoFramesBalls(benchmark::State &state) { runPart(state, DemoPartBalls,
 BENCHMARK(BM_DemoFramesBalls)->Unit(benchmark::kMillisecond);
 
 void BM_DemoFramesWave(benchmark::State &state) {
-    runPart(state, [] {
-        scroller->speed = 4;  // the title and the ball text come into view at once
-        DemoPartWave();
-    }, 1500);
+    runPart(
+        state,
+        [] {
+            scroller->speed = 4;  // the title and the ball text come into view at once
+            DemoPartWave();
+        },
+        1500);
 }
 BENCHMARK(BM_DemoFramesWave)->Unit(benchmark::kMillisecond);
 

@@ -1,8 +1,8 @@
 // Benchmarks of the display's per-frame work: converting and presenting the 320 x 240
 // screen image (SDLDPYShowIMG) and copying it into a 32-bit screen (SDLDPYCopyIMG).
 // Run under X for real figures, e.g. tools/with-xvfb.sh build/bench/zorpbench.
-#include <benchmark/benchmark.h>
 #include <SDL.h>
+#include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <string>
@@ -14,7 +14,7 @@ namespace {
 
 // The display at 320 x 240 with a painted screen image, released at the end of a run.
 class DisplayRun {
-public:
+  public:
     DisplayRun() {
         SDL_Init(SDL_INIT_NOPARACHUTE);
         display_ = SDLDPYNew();
@@ -35,7 +35,7 @@ public:
     SDLDPY *display() const { return display_; }
     IMG *image() const { return image_; }
 
-private:
+  private:
     SDLDPY *display_ = nullptr;
     IMG *image_ = nullptr;
 };

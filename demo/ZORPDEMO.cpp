@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <array>
 #include <csignal>
-#include <iterator>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "audio/SAM.h"
 #include "audio/SDLSND.h"
@@ -23,7 +23,6 @@
 #include "platform/SDLKBD.h"
 #include "text/FONT.h"
 #include "text/SCROLL.h"
-
 
 namespace {
 
@@ -106,8 +105,8 @@ struct KeyReaction {
     int speed;
 };
 constexpr KeyReaction keyTable[] = {
-    {27, KeyEffect::quit, 0},        {'q', KeyEffect::quit, 0},        {'Q', KeyEffect::quit, 0},
-    {' ', KeyEffect::nextPart, 0},   {'3', KeyEffect::toggleBalls, 0}, {'6', KeyEffect::toggleBalls, 0},
+    {27, KeyEffect::quit, 0},         {'q', KeyEffect::quit, 0},        {'Q', KeyEffect::quit, 0},
+    {' ', KeyEffect::nextPart, 0},    {'3', KeyEffect::toggleBalls, 0}, {'6', KeyEffect::toggleBalls, 0},
     {'7', KeyEffect::toggleBalls, 0}, {'u', KeyEffect::scrollSpeed, 0}, {'i', KeyEffect::scrollSpeed, 1},
     {'o', KeyEffect::scrollSpeed, 2}, {'p', KeyEffect::scrollSpeed, 4},
 };
@@ -248,8 +247,8 @@ int DemoStart() {
     display = SDLDPYNew();
     SDLDPYSetMode(display, screenWidth, screenHeight);
     if (!display || !SDL_GetVideoSurface()) {
-        std::fprintf(stderr, "%s: cannot open a %dx%d display: %s\n", DemoProgramName, screenWidth,
-                     screenHeight, SDL_GetError());
+        std::fprintf(stderr, "%s: cannot open a %dx%d display: %s\n", DemoProgramName, screenWidth, screenHeight,
+                     SDL_GetError());
         DemoRelease();
         return 2;
     }
@@ -304,9 +303,15 @@ void DemoOnKey(int8_t key) {
     for (const KeyReaction &reaction : keyTable) {
         if (reaction.key != key) continue;
         switch (reaction.effect) {
-            case KeyEffect::quit: request = 1; break;
-            case KeyEffect::nextPart: request = 2; break;
-            case KeyEffect::toggleBalls: ballsOn = !ballsOn; break;
+            case KeyEffect::quit:
+                request = 1;
+                break;
+            case KeyEffect::nextPart:
+                request = 2;
+                break;
+            case KeyEffect::toggleBalls:
+                ballsOn = !ballsOn;
+                break;
             case KeyEffect::scrollSpeed:
                 if (scroller) scroller->speed = reaction.speed;
                 break;
@@ -440,7 +445,8 @@ void WaveDrawBalls() {
     // A ball's x is at least column * colStep - waveLeftReach: from the first column where that
     // reaches the screen's right edge on, no ball would be drawn.
     int columns = layout.stripW;
-    if (layout.colStep > 0) columns = std::min(columns, (screenImage->width + waveLeftReach + layout.colStep - 1) / layout.colStep);
+    if (layout.colStep > 0)
+        columns = std::min(columns, (screenImage->width + waveLeftReach + layout.colStep - 1) / layout.colStep);
     for (int row = 0; row < layout.stripH; row++) {
         const uint32_t *stripRow = strip->pixels + row * strip->width;
         const int y = ((sine[(waveYPhase + yStepPerRow * row) & mask] * waveAmplitude) >> waveShift) +
@@ -452,7 +458,7 @@ void WaveDrawBalls() {
                           column * layout.colStep;
             const int size =
                 ((sine[(waveSizePhase + sizeStepPerIndex * (row + column)) & mask] * layout.sizeAmp) >> sizeShift) +
-                             screenWidth / 160 + layout.sizeAmp;
+                screenWidth / 160 + layout.sizeAmp;
             if (size < 1 || size >= scaledBallCount) continue;
             IMG *ball = scaledBalls[size];
             IMGBlit(ball, screenImage, 0, 0, x, y, ball->width, ball->height);
@@ -499,7 +505,8 @@ void ScopeDraw(SMP *sample) {
     const uint32_t colour = (static_cast<uint32_t>(zorp::rand()) & scopeColourMask) | scopeBrightBits;
     const int position = SDLSNDPlayPosition(audio);
     for (int x = 0; x < screenWidth; x++) {
-        const int value = sample->data[static_cast<unsigned>(x + position) % static_cast<unsigned>(sample->size)] >> scopeShift;
+        const int value =
+            sample->data[static_cast<unsigned>(x + position) % static_cast<unsigned>(sample->size)] >> scopeShift;
         IMGSetPixel(screenImage, x, screenHeight / 2 + value, colour);
     }
 }

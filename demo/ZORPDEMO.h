@@ -56,7 +56,7 @@ extern IMG *scaledBalls[scaledBallCount];
 extern SMP *bank[bankCount];
 extern SMP *slots[slotCount];
 extern SMP *mix;
-extern int8_t request;   // 0 play on, 1 quit, 2 next part
+extern int8_t request;  // 0 play on, 1 quit, 2 next part
 extern uint8_t ballsOn;
 extern int waveXPhase, waveYPhase, waveSizePhase;
 // Shows the finished screen image each frame: SDLDPYShowIMG. A test build may put an
@@ -82,16 +82,16 @@ void DemoPickVideoDriver();
 // Start-up and shutdown. DemoStart returns 0, or the exit status to stop with after
 // one line on standard error (no display: 2; a sample that cannot be read: -1).
 int DemoStart();
-int DemoLoad();                 // the font, logos, strip, scroller, sound, balls and scaled balls
-void DemoStop();                // the fade to black, then DemoRelease
-void DemoRelease();             // releases, in shutdown order, what start-up made and shutdown frees
-int DemoRun();                  // the part cycle until a quit key
+int DemoLoad();      // the font, logos, strip, scroller, sound, balls and scaled balls
+void DemoStop();     // the fade to black, then DemoRelease
+void DemoRelease();  // releases, in shutdown order, what start-up made and shutdown frees
+int DemoRun();       // the part cycle until a quit key
 void DemoOnKey(int8_t key);
-bool DemoKeyQuits(int8_t key);    // whether DemoOnKey takes the key as quit
+bool DemoKeyQuits(int8_t key);  // whether DemoOnKey takes the key as quit
 void DemoStirColours();
 void DemoFadeOut();
-void DemoError();               // silent: the diagnostics switch is off
-void DemoFrameTail();           // key of the frame, or a stop signal; the caller then tests request
+void DemoError();      // silent: the diagnostics switch is off
+void DemoFrameTail();  // key of the frame, or a stop signal; the caller then tests request
 
 // Ball swarm
 void BallsPlace();

@@ -40,9 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         SMP *sample = record->smp;
         fuzz::expect(sample && size_t(sample->size) == bodySize / size_t(width), "one value per complete group");
         for (int32_t i = 0; i < sample->size; i++)
-            fuzz::expect(sample->data[i] == expectedValue(body + size_t(i) * size_t(width), width,
-                                                          record->order, record->sign),
-                         "each value as the format defines it");
+            fuzz::expect(
+                sample->data[i] == expectedValue(body + size_t(i) * size_t(width), width, record->order, record->sign),
+                "each value as the format defines it");
     }
     SAMFree(&record);
     return 0;

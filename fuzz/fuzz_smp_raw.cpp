@@ -28,10 +28,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const bool refused = choice & 8;
     if (refused) {  // one argument out of its set
         switch (choice >> 4 & 3) {
-            case 0: bits = 24; break;
-            case 1: order = 'm'; break;
-            case 2: sign = 'x'; break;
-            case 3: bits = 0; break;
+            case 0:
+                bits = 24;
+                break;
+            case 1:
+                order = 'm';
+                break;
+            case 2:
+                sign = 'x';
+                break;
+            case 3:
+                bits = 0;
+                break;
         }
     }
     FILE *file = fuzz::openMemory(body, bodySize);

@@ -37,9 +37,7 @@ Picture ballPicture(const BallRecipe &recipe) {
             const int64_t highlight = powerQ16(facing, 40);
             const int64_t bounce = powerQ16(unity - normalZ, 2) * std::max<int64_t>(0, normalY) >> 16;
             const int64_t light = 8000 + (diffuse * 58000 >> 16) + (bounce * 22000 >> 16);
-            auto channel = [&](int base) {
-                return (base * light >> 16) + (255 * highlight >> 16);
-            };
+            auto channel = [&](int base) { return (base * light >> 16) + (255 * highlight >> 16); };
             const uint32_t colour = recipe.colour;
             ball.at(x, y) = visible(rgb(channel(redOf(colour)), channel(greenOf(colour)), channel(blueOf(colour))));
         }

@@ -12,7 +12,7 @@ struct BallRecipe {
     uint32_t colour;
 };
 
-extern const BallRecipe ballRecipes[16];  // a to p
+extern const BallRecipe ballRecipes[16];        // a to p
 Picture ballPicture(const BallRecipe &recipe);  // diameter x diameter, 0 outside the disc
 
 }  // namespace zorpgen

@@ -40,8 +40,7 @@ void writeEverything(const std::filesystem::path &folder, const DataSet &data) {
     for (const auto &path : {gfx, snd}) {
         std::error_code error;
         std::filesystem::create_directories(path, error);
-        if (error || !std::filesystem::is_directory(path, error))
-            fail("cannot make folder " + path.string());
+        if (error || !std::filesystem::is_directory(path, error)) fail("cannot make folder " + path.string());
     }
     writeFile(gfx / "font8.pbm", pbmBytes(data.font));
     writeFile(gfx / "ZORP.pbm", pbmBytes(data.logo));

@@ -154,8 +154,7 @@ Picture fontSheet() {
     for (int code = 0; code < 128; code++)
         for (int row = 0; row < 8; row++)
             for (int bit = 0; bit < 8; bit++)
-                if (glyphSet[code][row] & (0x80 >> bit))
-                    sheet.at(code % 16 * 8 + bit, code / 16 * 8 + row) = 0xFFFFFF;
+                if (glyphSet[code][row] & (0x80 >> bit)) sheet.at(code % 16 * 8 + bit, code / 16 * 8 + row) = 0xFFFFFF;
     return sheet;
 }
 

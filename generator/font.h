@@ -12,6 +12,6 @@ using Glyph = std::array<uint8_t, 8>;  // eight rows from the top, the leftmost 
 using GlyphSet = std::array<Glyph, 128>;
 
 extern const GlyphSet glyphSet;  // by character code; control codes and 127 are blank
-Picture fontSheet();  // 128x64: the glyph of code c in cell (c mod 16, c div 16)
+Picture fontSheet();             // 128x64: the glyph of code c in cell (c mod 16, c div 16)
 
 }  // namespace zorpgen

@@ -55,23 +55,23 @@ bool inLetter(char letter, int64_t x, int64_t y, const LetterBox &box) {
     const int64_t bowl = h * 5 / 8;
     const int64_t inner = std::max(r - s, s / 3);
     switch (letter) {
-    case 'Z':
-        return inRoundBox(x, y, 0, 0, w, b, {r / 2, 0, 0, 0}) ||
-               inRoundBox(x, y, 0, h - b, w, h, {0, 0, r / 2, 0}) ||
-               inSlant(x, y, b - 1, h - b + 1, w - slant, 0, slant);
-    case 'O':
-        return inRoundBox(x, y, 0, 0, w, h, {r, r, r, r}) &&
-               !inRoundBox(x, y, s, b, w - s, h - b, {inner, inner, inner, inner});
-    case 'P':
-    case 'R': {
-        const bool stem = inRoundBox(x, y, 0, 0, s, h, {0, 0, 0, 0});
-        const bool bowlShape = inRoundBox(x, y, 0, 0, w, bowl, {0, r, r, 0}) &&
-                               !inRoundBox(x, y, s, b, w - s, bowl - b, {0, inner, inner, 0});
-        const bool leg = letter == 'R' && inSlant(x, y, bowl - b, h, w / 2 - slant / 2, w - slant, slant);
-        return stem || bowlShape || leg;
-    }
-    default:
-        return false;
+        case 'Z':
+            return inRoundBox(x, y, 0, 0, w, b, {r / 2, 0, 0, 0}) ||
+                   inRoundBox(x, y, 0, h - b, w, h, {0, 0, r / 2, 0}) ||
+                   inSlant(x, y, b - 1, h - b + 1, w - slant, 0, slant);
+        case 'O':
+            return inRoundBox(x, y, 0, 0, w, h, {r, r, r, r}) &&
+                   !inRoundBox(x, y, s, b, w - s, h - b, {inner, inner, inner, inner});
+        case 'P':
+        case 'R': {
+            const bool stem = inRoundBox(x, y, 0, 0, s, h, {0, 0, 0, 0});
+            const bool bowlShape = inRoundBox(x, y, 0, 0, w, bowl, {0, r, r, 0}) &&
+                                   !inRoundBox(x, y, s, b, w - s, bowl - b, {0, inner, inner, 0});
+            const bool leg = letter == 'R' && inSlant(x, y, bowl - b, h, w / 2 - slant / 2, w - slant, slant);
+            return stem || bowlShape || leg;
+        }
+        default:
+            return false;
     }
 }
 
@@ -95,9 +95,7 @@ Picture logoPicture() {
     constexpr int pictureWidth = 208, pictureHeight = 56, marginLeft = 3, marginTop = 3, shadowOffset = 3;
     const LetterBox box{44 * 16, 48 * 16, 12 * 16, 10 * 16, 14 * 16};
     const int64_t gap = 8 * 16;
-    auto inside = [&](int x, int y) {
-        return inName((x - marginLeft) * 16 + 8, (y - marginTop) * 16 + 8, box, gap);
-    };
+    auto inside = [&](int x, int y) { return inName((x - marginLeft) * 16 + 8, (y - marginTop) * 16 + 8, box, gap); };
     auto near = [&](int x, int y, int reach) {
         for (int dy = -reach; dy <= reach; dy++)
             for (int dx = -reach; dx <= reach; dx++)
@@ -117,8 +115,10 @@ Picture logoPicture() {
         const bool gapRow = (row >= 22 && row % 4 == 3) || (row >= 34 && row % 2 == 1);
         for (int x = 0; x < pictureWidth; x++) {
             bool lit = false;
-            if (inside(x, y)) lit = !core(x, y, 2) || !gapRow;
-            else if (!near(x, y, 1)) lit = inside(x - shadowOffset, y - shadowOffset) && (x + y) % 2 == 0;
+            if (inside(x, y))
+                lit = !core(x, y, 2) || !gapRow;
+            else if (!near(x, y, 1))
+                lit = inside(x - shadowOffset, y - shadowOffset) && (x + y) % 2 == 0;
             if (lit) logo.at(x, y) = 0xFFFFFF;
         }
     }
@@ -129,20 +129,18 @@ Picture logoPicture() {
 // letters crowd together toward the top and bottom of the tube as on a real cylinder.
 Picture cylinderLogoPicture() {
     constexpr int pictureWidth = 320, pictureHeight = 56, subdivisions = 4;
-    constexpr int64_t tubeRadius = pictureHeight * subdivisions;                // half the height, in half subrows
-    constexpr int64_t capWidth = 7;                           // how far the rounded ends recede
+    constexpr int64_t tubeRadius = pictureHeight * subdivisions;  // half the height, in half subrows
+    constexpr int64_t capWidth = 7;                               // how far the rounded ends recede
     const LetterBox box{58 * 16, 48 * 16, 14 * 16, 10 * 16, 16 * 16};
     const int64_t gap = 10 * 16;
     const int64_t nameWidth = 4 * box.width + 3 * gap;
     const int64_t nameLeft = (pictureWidth * 16 - nameWidth) / 2;
-    const int64_t letterSpan = quarterTurn / 90 * 64;        // letters cover -64..64 degrees
+    const int64_t letterSpan = quarterTurn / 90 * 64;  // letters cover -64..64 degrees
     // Light from above and in front; Blinn half vector for the highlight.
-    const int64_t lightY = -36044, lightZ = 54721;              // (0, -0.55, 0.835)
-    const int64_t halfY = -18807, halfZ = 62783;                // normalised (0, -0.55, 1.835)
+    const int64_t lightY = -36044, lightZ = 54721;  // (0, -0.55, 0.835)
+    const int64_t halfY = -18807, halfZ = 62783;    // normalised (0, -0.55, 1.835)
 
-    auto inText = [&](int64_t x, int64_t v) {
-        return inName(x - nameLeft, v, box, gap);
-    };
+    auto inText = [&](int64_t x, int64_t v) { return inName(x - nameLeft, v, box, gap); };
     auto nearText = [&](int64_t x, int64_t v) {
         constexpr int64_t reach = 24;  // a pixel and a half
         for (int64_t dy = -reach; dy <= reach; dy += reach)
@@ -155,7 +153,7 @@ Picture cylinderLogoPicture() {
     for (int y = 0; y < pictureHeight; y++) {
         const int64_t rowSine = ((2 * y + 1) * subdivisions - tubeRadius) * unity / tubeRadius;  // pixel centre
         const int64_t rowCosine = int64_t(squareRoot(uint64_t(unity * unity - rowSine * rowSine)));
-        const int64_t cap = capWidth * (unity - rowCosine);                         // Q16 pixels
+        const int64_t cap = capWidth * (unity - rowCosine);  // Q16 pixels
         int64_t red = 0, green = 0, blue = 0;
         for (int x = 0; x < pictureWidth; x++) {
             const int64_t centre = (2 * x + 1) * unity / 2;

@@ -36,8 +36,10 @@ int64_t arcSine(int64_t value) {
     int64_t high = quarterTurn;
     while (high - low > 1) {
         const int64_t middle = (low + high) / 2;
-        if (sine(uint32_t(middle)) <= value) low = middle;
-        else high = middle;
+        if (sine(uint32_t(middle)) <= value)
+            low = middle;
+        else
+            high = middle;
     }
     return low;
 }

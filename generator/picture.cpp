@@ -19,8 +19,7 @@ int blueOf(uint32_t colour) { return int(colour & 0xFF); }
 uint32_t visible(uint32_t colour) { return colour == 0 ? 0x000001 : colour; }
 
 std::vector<uint8_t> pbmBytes(const Picture &picture) {
-    const std::string header = "P4\n" + std::to_string(picture.width) + " " +
-                               std::to_string(picture.height) + "\n";
+    const std::string header = "P4\n" + std::to_string(picture.width) + " " + std::to_string(picture.height) + "\n";
     std::vector<uint8_t> bytes(header.begin(), header.end());
     for (int y = 0; y < picture.height; y++) {
         for (int x = 0; x < picture.width; x += 8) {
@@ -34,8 +33,8 @@ std::vector<uint8_t> pbmBytes(const Picture &picture) {
 }
 
 std::vector<uint8_t> ppmBytes(const Picture &picture) {
-    const std::string header = "P6\n" + std::to_string(picture.width) + " " +
-                               std::to_string(picture.height) + "\n255\n";
+    const std::string header =
+        "P6\n" + std::to_string(picture.width) + " " + std::to_string(picture.height) + "\n255\n";
     std::vector<uint8_t> bytes(header.begin(), header.end());
     for (uint32_t colour : picture.pixels) {
         bytes.push_back(uint8_t(redOf(colour)));

@@ -24,9 +24,7 @@ void renderBoom(Track &track) {  // a long low kick on a broken pattern
 
 void renderSnare(Track &track) { snare(track, stepStart(4), unity, 3); }
 
-void renderClap(Track &track) {
-    clap(track, stepStart(4), 4);
-}
+void renderClap(Track &track) { clap(track, stepStart(4), 4); }
 
 void renderHats(Track &track) {
     for (int step = 0; step < 8; step++)
@@ -175,7 +173,9 @@ void renderChip(Track &track) {
 
 // A gliding lead, E5 (held) G5 A5 G5 E5 D5, with delayed vibrato and a rest at the end.
 void renderLead(Track &track) {
-    struct Note { int step, length, note; };
+    struct Note {
+        int step, length, note;
+    };
     constexpr Note melody[] = {{0, 2, 76}, {2, 1, 79}, {3, 1, 81}, {4, 1, 79}, {5, 1, 76}, {6, 1, 74}};
     Filter tone;
     uint32_t phase = 0, vibrato = 0;
@@ -267,18 +267,18 @@ void renderZorp(Track &track) {
 }  // namespace
 
 constexpr SampleRecipe sampleRecipes[25] = {
-    {"KICK", secondLength, 32000, renderKick},       {"BOOM", secondLength, 32000, renderBoom},
-    {"SNARE", secondLength, 32000, renderSnare},     {"CLAP", secondLength, 31000, renderClap},
-    {"HATS", secondLength, 29000, renderHats},       {"OPEN HAT", secondLength, 29000, renderOpenHat},
-    {"SHAKER", secondLength, 28000, renderShaker},   {"RIDE", secondLength, 29000, renderRide},
-    {"TOMS", secondLength, 32000, renderToms},       {"RIMSHOT", secondLength, 30000, renderRimshot},
-    {"BASS", secondLength, 32000, renderBass},       {"SUB BASS", secondLength, 32000, renderSubBass},
-    {"ACID", secondLength, 32000, renderAcid},       {"REESE", secondLength, 32000, renderReese},
-    {"STAB", secondLength, 32000, renderStab},       {"PAD", secondLength, 32000, renderPad},
-    {"ARP", secondLength, 32000, renderArp},         {"CHIP", secondLength, 30000, renderChip},
-    {"LEAD", secondLength, 32000, renderLead},       {"BELL", secondLength, 32000, renderBell},
-    {"PLUCK", secondLength, 32000, renderPluck},     {"ORGAN", secondLength, 32000, renderOrgan},
-    {"ZAP", secondLength / 2, 30000, renderZap},     {"RISER", secondLength, 32000, renderRiser},
+    {"KICK", secondLength, 32000, renderKick},         {"BOOM", secondLength, 32000, renderBoom},
+    {"SNARE", secondLength, 32000, renderSnare},       {"CLAP", secondLength, 31000, renderClap},
+    {"HATS", secondLength, 29000, renderHats},         {"OPEN HAT", secondLength, 29000, renderOpenHat},
+    {"SHAKER", secondLength, 28000, renderShaker},     {"RIDE", secondLength, 29000, renderRide},
+    {"TOMS", secondLength, 32000, renderToms},         {"RIMSHOT", secondLength, 30000, renderRimshot},
+    {"BASS", secondLength, 32000, renderBass},         {"SUB BASS", secondLength, 32000, renderSubBass},
+    {"ACID", secondLength, 32000, renderAcid},         {"REESE", secondLength, 32000, renderReese},
+    {"STAB", secondLength, 32000, renderStab},         {"PAD", secondLength, 32000, renderPad},
+    {"ARP", secondLength, 32000, renderArp},           {"CHIP", secondLength, 30000, renderChip},
+    {"LEAD", secondLength, 32000, renderLead},         {"BELL", secondLength, 32000, renderBell},
+    {"PLUCK", secondLength, 32000, renderPluck},       {"ORGAN", secondLength, 32000, renderOrgan},
+    {"ZAP", secondLength / 2, 30000, renderZap},       {"RISER", secondLength, 32000, renderRiser},
     {"ZORP", secondLength * 3 / 4, 32000, renderZorp},
 };
 
@@ -311,12 +311,12 @@ std::vector<uint8_t> wavBytes(const std::vector<int16_t> &sample) {
     tag("WAVE");
     tag("fmt ");
     zorp::appendBytes(bytes, 16, 4);
-    zorp::appendBytes(bytes, 1, 2);          // PCM
-    zorp::appendBytes(bytes, 1, 2);          // mono
+    zorp::appendBytes(bytes, 1, 2);  // PCM
+    zorp::appendBytes(bytes, 1, 2);  // mono
     zorp::appendBytes(bytes, rate, 4);
     zorp::appendBytes(bytes, rate * 2, 4);  // bytes per second
-    zorp::appendBytes(bytes, 2, 2);          // bytes per value
-    zorp::appendBytes(bytes, 16, 2);         // bits per value
+    zorp::appendBytes(bytes, 2, 2);         // bytes per value
+    zorp::appendBytes(bytes, 16, 2);        // bits per value
     tag("data");
     zorp::appendBytes(bytes, dataBytes, 4);
     for (int16_t value : sample) zorp::appendBytes(bytes, uint16_t(value), 2);

@@ -11,13 +11,13 @@ class Track;
 
 struct SampleRecipe {
     const char *label;
-    int length;           // values; a full second loops, a shorter sample ends in silence
-    int peak;             // loudest value after levelling
+    int length;  // values; a full second loops, a shorter sample ends in silence
+    int peak;    // loudest value after levelling
     void (*render)(Track &);
 };
 
 extern const SampleRecipe sampleRecipes[25];
-std::vector<int16_t> makeSample(const SampleRecipe &recipe);  // levelled to its peak; a loop has no offset
+std::vector<int16_t> makeSample(const SampleRecipe &recipe);        // levelled to its peak; a loop has no offset
 std::vector<uint8_t> wavBytes(const std::vector<int16_t> &sample);  // 16-bit mono PCM at 44100 Hz, 44-byte header
 
 }  // namespace zorpgen

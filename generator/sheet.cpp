@@ -105,8 +105,7 @@ Picture scopePreview(const DataSet &data) {
                 if (colour != 0 && x + lx >= 0 && x + lx < 320 && y + ly < 240)
                     screen.at(x + lx, y + ly) = average(colour, screen.at(x + lx, y + ly));
             }
-        for (uint32_t &pixel : screen.pixels)
-            pixel = rgb(redOf(pixel) - 8, greenOf(pixel) - 8, blueOf(pixel) - 8);
+        for (uint32_t &pixel : screen.pixels) pixel = rgb(redOf(pixel) - 8, greenOf(pixel) - 8, blueOf(pixel) - 8);
         const uint32_t colour = uint32_t(jitter.next() & 0x7FFF) | 0x808080;
         for (int column = 0; column < 320; column++) {
             const int64_t value = mix[size_t((column + position) % secondLength)] / 8;

@@ -12,8 +12,8 @@ namespace zorpgen {
 uint32_t phaseIncrement(int64_t milliHertz) { return uint32_t((milliHertz << 32) / (int64_t(rate) * 1000)); }
 
 int64_t noteMilliHertz(int note) {
-    constexpr int64_t semitone[12] = {65536, 69433, 73562, 77936, 82570, 87480,
-                                       92682, 98193, 104032, 110218, 116772, 123715};
+    constexpr int64_t semitone[12] = {65536, 69433, 73562,  77936,  82570,  87480,
+                                      92682, 98193, 104032, 110218, 116772, 123715};
     const int offset = note - 69;
     const int octave = offset >= 0 ? offset / 12 : -((11 - offset) / 12);
     const int64_t within = 440000 * semitone[offset - octave * 12] >> 16;
@@ -117,7 +117,7 @@ int64_t metal(std::array<uint32_t, 6> &phases, const std::array<int64_t, 6> &mil
     return sum / 6;
 }
 constexpr std::array<int64_t, 6> metalHertz = {hertz(205) + 300, hertz(304) + 400, hertz(369) + 600,
-                                                hertz(522) + 700, hertz(540), hertz(800)};
+                                               hertz(522) + 700, hertz(540),       hertz(800)};
 
 }  // namespace
 
@@ -142,8 +142,9 @@ void ride(Track &track, int start, int64_t level, uint32_t seed) {
         const int64_t source = metal(phases, metalHertz) + noise.next() / 4;
         bright.run(source, hertz(5500), unity / 3);
         const int64_t ping = sine(uint32_t(int64_t(t) * phaseIncrement(hertz(3200)))) * falling(t, 3000, 2) >> 18;
-        track.add(start + t, ((bright.band + bright.high) / 2 + ping) * falling(t, length, 2) / unity *
-                                 rising(t, 10) / unity * level >> 16);
+        track.add(start + t, ((bright.band + bright.high) / 2 + ping) * falling(t, length, 2) / unity * rising(t, 10) /
+                                     unity * level >>
+                                 16);
     }
 }
 

@@ -33,7 +33,7 @@ uint32_t *allocWords(size_t count) {
 // product does not fit in a signed 32-bit int.
 size_t pixelCount(long long w, long long h) {
     if (w < 0 || h < 0 || w > INT_MAX || h > INT_MAX) IMGError();  // a header may say 2^32 - 1
-    long long n = w * h;  // both below 2^31: the product fits in 64 bits
+    long long n = w * h;                                           // both below 2^31: the product fits in 64 bits
     if (n > INT_MAX) IMGError();
     return static_cast<size_t>(n);
 }
@@ -237,8 +237,8 @@ uint32_t pixelNumber(Source &src) {
 
 // The header of a PNM file: its type and the size of its image.
 struct PNMHeader {
-    int type;          // 1 to 6: the digit after 'P'
-    long long width;   // as read: 0 to 2^32 - 1
+    int type;         // 1 to 6: the digit after 'P'
+    long long width;  // as read: 0 to 2^32 - 1
     long long height;
 };
 
@@ -379,9 +379,9 @@ using PNMDecoder = void (*)(Source &, IMG *);
 // The body after a header, by the decoder of its type; the readers differ only in P1.
 template <class Source>
 IMG *readPNMBody(Source &src, const PNMHeader &header, PNMDecoder<Source> decodeBitmapText) {
-    const PNMDecoder<Source> decoders[] = {decodeBitmapText,        decodeGreyNumbers<Source>,
-                                           decodeColourNumbers<Source>, decodeBitmapBytes<Source>,
-                                           decodeGreyBytes<Source>,  decodeColourBytes<Source>};
+    const PNMDecoder<Source> decoders[] = {
+        decodeBitmapText,          decodeGreyNumbers<Source>, decodeColourNumbers<Source>,
+        decodeBitmapBytes<Source>, decodeGreyBytes<Source>,   decodeColourBytes<Source>};
     ImageGuard guard{imageFor(header, src)};
     decoders[header.type - 1](src, guard.img);
     return guard.release();
@@ -554,12 +554,28 @@ void IMGBlit(IMG *src, IMG *dst, int sx_, int sy_, int dx_, int dy_, int w_, int
     const long long dw = dst->width, dh = dst->height, sw = src->width, sh = src->height;
     if (dx >= dw || dx + w < 0 || dy >= dh || dy + h < 0) return;
     if (sx >= sw || sx + w < 0 || sy >= sh || sy + h < 0) return;
-    if (dx < 0) { w += dx; sx -= dx; dx = 0; }
-    if (dy < 0) { h += dy; sy -= dy; dy = 0; }
+    if (dx < 0) {
+        w += dx;
+        sx -= dx;
+        dx = 0;
+    }
+    if (dy < 0) {
+        h += dy;
+        sy -= dy;
+        dy = 0;
+    }
     if (dx + w > dw) w = dw - dx;
     if (dy + h > dh) h = dh - dy;
-    if (sx < 0) { w += sx; dx -= sx; sx = 0; }
-    if (sy < 0) { h += sy; dy -= sy; sy = 0; }
+    if (sx < 0) {
+        w += sx;
+        dx -= sx;
+        sx = 0;
+    }
+    if (sy < 0) {
+        h += sy;
+        dy -= sy;
+        sy = 0;
+    }
     // The source's right and bottom edges clip too.
     if (sx + w > sw) w = sw - sx;
     if (sy + h > sh) h = sh - sy;
@@ -574,8 +590,16 @@ void IMGBlend(IMG *src, IMG *dst, int x_, int y_) {
     const long long dw = dst->width, dh = dst->height;
     long long w = src->width, h = src->height, sx = 0, sy = 0;
     if (x + w <= 0 || y + h <= 0 || x >= dw || y >= dh) return;
-    if (x < 0) { sx = -x; w += x; x = 0; }
-    if (y < 0) { sy = -y; h += y; y = 0; }
+    if (x < 0) {
+        sx = -x;
+        w += x;
+        x = 0;
+    }
+    if (y < 0) {
+        sy = -y;
+        h += y;
+        y = 0;
+    }
     if (x + w >= dw) w = dw - x;
     if (y + h >= dh) h = dh - y;
     const long long sw = src->width;

@@ -20,9 +20,7 @@ constexpr int newColourCount = 256;
 
 // Zero-filled colour array of n words (at least one, so that an empty raster still
 // has an array); null on failure.
-uint32_t *allocColours(int n) {
-    return static_cast<uint32_t *>(std::calloc(n > 0 ? size_t(n) : 1, sizeof(uint32_t)));
-}
+uint32_t *allocColours(int n) { return static_cast<uint32_t *>(std::calloc(n > 0 ? size_t(n) : 1, sizeof(uint32_t))); }
 
 // A raster with colours to paint: painting, blurring and the image copy divide by
 // its size.
@@ -55,14 +53,12 @@ Channels operator+(Channels a, Channels b) { return {a.red + b.red, a.green + b.
 Channels operator-(Channels a, Channels b) { return {a.red - b.red, a.green - b.green, a.blue - b.blue}; }
 Channels operator*(long long k, Channels a) { return {k * a.red, k * a.green, k * a.blue}; }
 
-Channels channelsOf(uint32_t colour) {
-    return {(colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF};
-}
+Channels channelsOf(uint32_t colour) { return {(colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF}; }
 
 // Running channel sums of the colours before a blur: prefix[i] is the sum of colours
 // 0..i-1. Any run of neighbours then costs two reads, whatever the radius.
 class BlurSums {
-public:
+  public:
     BlurSums(const Channels *prefix, int size) : prefix_(prefix), size_(size) {}
 
     // Colours first..last-1, 0 <= first <= last <= size.
@@ -81,7 +77,7 @@ public:
         return sum + range(start, size_) + range(0, start + rest - size_);
     }
 
-private:
+  private:
     const Channels *prefix_;
     int size_;
 };
@@ -93,14 +89,14 @@ private:
 // radii up to 2051. Longer radii divide. The demo blurs its list every frame, and a
 // division per channel takes the blur twice as long.
 class ChannelDivisor {
-public:
+  public:
     explicit ChannelDivisor(long long d)
         : divisor_(d), reciprocal_(d <= largestByProduct ? ((uint64_t(1) << 32) + uint64_t(d) - 1) / uint64_t(d) : 0) {}
     uint32_t operator()(long long n) const {
         return reciprocal_ ? uint32_t((uint64_t(n) * reciprocal_) >> 32) : uint32_t(n / divisor_);
     }
 
-private:
+  private:
     static constexpr long long largestByProduct = 4104;
     long long divisor_;
     uint64_t reciprocal_;

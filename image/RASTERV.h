@@ -3,11 +3,11 @@
 #pragma once
 #include "image/RASTER.h"
 
-char *RASTERVToASCII(RASTER *r);                  // always null
-RASTER *RASTERVFromASCII(const char *text);       // always null
-RASTER *RASTERVLoad(const char *path);            // empty raster if the file opens; else null
-bool RASTERVSave(RASTER *r, const char *path);    // creates an empty file
-void RASTERVToIMG(RASTER *r, IMG *img);           // colours 0..n-1 across every row
-void RASTERVDraw(RASTER *r, IMG *img, int alpha); // each row blended toward its colour
-void RASTERVStep(RASTER *r);                      // position + 1, wrapping to 0
-void RASTERVError();                              // prints "RASTERV error\n"
+char *RASTERVToASCII(RASTER *r);                   // always null
+RASTER *RASTERVFromASCII(const char *text);        // always null
+RASTER *RASTERVLoad(const char *path);             // empty raster if the file opens; else null
+bool RASTERVSave(RASTER *r, const char *path);     // creates an empty file
+void RASTERVToIMG(RASTER *r, IMG *img);            // colours 0..n-1 across every row
+void RASTERVDraw(RASTER *r, IMG *img, int alpha);  // each row blended toward its colour
+void RASTERVStep(RASTER *r);                       // position + 1, wrapping to 0
+void RASTERVError();                               // prints "RASTERV error\n"

@@ -40,7 +40,7 @@ using SurfaceOwner = std::unique_ptr<SDL_Surface, SurfaceFree>;
 
 // Holds a surface's lock for direct pixel access, where SDL says one is needed.
 class SurfaceLock {
-public:
+  public:
     explicit SurfaceLock(SDL_Surface *surface)
         : surface_(SDL_MUSTLOCK(surface) ? surface : nullptr),
           held_(surface_ == nullptr || SDL_LockSurface(surface_) == 0) {}
@@ -51,7 +51,7 @@ public:
     SurfaceLock(const SurfaceLock &) = delete;
     SurfaceLock &operator=(const SurfaceLock &) = delete;
 
-private:
+  private:
     SDL_Surface *surface_;
     bool held_;
 };
@@ -79,9 +79,9 @@ void presentScreen(SDL_Surface *screen) {
 // the mode's size, rows exactly the mode's width apart.
 bool takesImageWords(const SDL_Surface *screen, const SDLDPY *d) {
     const SDL_PixelFormat *format = screen->format;
-    return format->BitsPerPixel == 32 && format->Rmask == redMask &&
-           format->Gmask == greenMask && format->Bmask == blueMask && screen->w == d->width &&
-           screen->h == d->height && size_t(screen->pitch) == size_t(d->width) * 4;
+    return format->BitsPerPixel == 32 && format->Rmask == redMask && format->Gmask == greenMask &&
+           format->Bmask == blueMask && screen->w == d->width && screen->h == d->height &&
+           size_t(screen->pitch) == size_t(d->width) * 4;
 }
 
 // Copies an image of the mode's size into the screen and presents it. Shared by the
@@ -111,8 +111,7 @@ bool takesImageRows(const SDL_Surface *screen, int shownWidth, int shownHeight) 
     const SDL_Rect &clip = screen->clip_rect;
     return format->BitsPerPixel == 32 && format->BytesPerPixel == 4 && format->Rmask == redMask &&
            format->Gmask == greenMask && format->Bmask == blueMask && clip.x == 0 && clip.y == 0 &&
-           clip.w >= shownWidth && clip.h >= shownHeight && screen->w >= shownWidth &&
-           screen->h >= shownHeight;
+           clip.w >= shownWidth && clip.h >= shownHeight && screen->w >= shownWidth && screen->h >= shownHeight;
 }
 
 // An image word with the top byte cleared, as converting it would leave it.
@@ -253,19 +252,19 @@ void SDLDPYShowIMG(SDLDPY *d, IMG *img) {
         const size_t imageRowBytes = size_t(img->width) * 4;
         SurfaceOwner frame;
         if (imageRowBytes <= largestPitch) {
-            frame.reset(SDL_CreateRGBSurfaceFrom(img->pixels, shownWidth, shownHeight, 32, int(imageRowBytes),
-                                                 redMask, greenMask, blueMask, topByteMask));
+            frame.reset(SDL_CreateRGBSurfaceFrom(img->pixels, shownWidth, shownHeight, 32, int(imageRowBytes), redMask,
+                                                 greenMask, blueMask, topByteMask));
             if (frame == nullptr) return SDLDPYError();
         } else {
             // Rows this far apart do not fit SDL's row length: copy the shown part.
             // Asked for in video memory, SDL would give the frame the screen's format.
-            frame.reset(SDL_CreateRGBSurface(modeFlags & ~Uint32(SDL_HWSURFACE), shownWidth, shownHeight, 32,
-                                             redMask, greenMask, blueMask, topByteMask));
+            frame.reset(SDL_CreateRGBSurface(modeFlags & ~Uint32(SDL_HWSURFACE), shownWidth, shownHeight, 32, redMask,
+                                             greenMask, blueMask, topByteMask));
             if (frame == nullptr) return SDLDPYError();
             auto *frameBytes = static_cast<unsigned char *>(frame->pixels);
             for (int y = 0; y < shownHeight; y++) {
-                std::memcpy(frameBytes + size_t(y) * frame->pitch,
-                            img->pixels + size_t(y) * size_t(img->width), size_t(shownWidth) * 4);
+                std::memcpy(frameBytes + size_t(y) * frame->pitch, img->pixels + size_t(y) * size_t(img->width),
+                            size_t(shownWidth) * 4);
             }
         }
         SurfaceOwner converted(SDL_DisplayFormat(frame.get()));

@@ -18,15 +18,14 @@
 #include "image/IMG.h"
 #include "player/VIDEO.h"
 
-#define PLAYER_USAGE                                                               \
-    "usage: zorpplay [--fps N] [--scale N] [--fullscreen] [--data DIR]\n"            \
+#define PLAYER_USAGE                                                                  \
+    "usage: zorpplay [--fps N] [--scale N] [--fullscreen] [--data DIR]\n"             \
     "       zorpplay --record FILE [--frames N] [--fps N] [--scale N] [--data DIR]\n" \
     "       zorpplay --help | --version\n"
 
 const char PLAYERUsage[] = PLAYER_USAGE;
 
-const char PLAYERHelp[] =
-    PLAYER_USAGE
+const char PLAYERHelp[] = PLAYER_USAGE
     "\n"
     "Plays the ZORP demo at a steady pace in a large window, or records it into a video\n"
     "file. Reads gfx/ and snd/ from the folder --data names; without it, from the\n"
@@ -165,14 +164,16 @@ PLAYERArgs PLAYERParseArgs(int argc, char **argv, PLAYER *options, char *problem
         }
         if (named) {
             if (named->field == &PLAYER::record && VIDEOKindOf(value) == VIDEOKind::none)
-                return refuse(problem, problemSize, "--record needs a file name ending in .mp4, .mkv or .webm, not '%s'", value);
-            if (named->field == &PLAYER::data && !*value) return refuse(problem, problemSize, "--data needs a folder name");
+                return refuse(problem, problemSize,
+                              "--record needs a file name ending in .mp4, .mkv or .webm, not '%s'", value);
+            if (named->field == &PLAYER::data && !*value)
+                return refuse(problem, problemSize, "--data needs a folder name");
             options->*(named->field) = value;
             continue;
         }
         if (!wholeNumber(value, number->lowest, number->highest, &(options->*(number->field))))
-            return refuse(problem, problemSize, "%s needs a whole number from %d to %d, not '%s'", number->name, number->lowest,
-                          number->highest, value);
+            return refuse(problem, problemSize, "%s needs a whole number from %d to %d, not '%s'", number->name,
+                          number->lowest, number->highest, value);
         framesGiven |= number->field == &PLAYER::frames;
     }
     if (options->record && options->fullscreen)
@@ -196,8 +197,10 @@ const char *PLAYERFindData(const char *given, const char *installed) {
     if (installed && *installed && holdsData(installed)) return installed;
     char working[PATH_MAX];
     if (!getcwd(working, sizeof working)) std::snprintf(working, sizeof working, ".");
-    std::fprintf(stderr, "zorpplay: no gfx/ and snd/ in the working folder %s, nor in %s; --data DIR names a folder that holds them\n",
-                 working, installed && *installed ? installed : "an installed data folder (the program's own place is unknown)");
+    std::fprintf(
+        stderr,
+        "zorpplay: no gfx/ and snd/ in the working folder %s, nor in %s; --data DIR names a folder that holds them\n",
+        working, installed && *installed ? installed : "an installed data folder (the program's own place is unknown)");
     return nullptr;
 }
 
@@ -238,7 +241,8 @@ bool PLAYERStart(const char *data) {
     }
     const bool started = PLAYERCheckData() && DemoStart() == 0;
     const bool back = fchdir(working) == 0;
-    if (!back) std::fprintf(stderr, "%s: cannot return to the working folder: %s\n", DemoProgramName, std::strerror(errno));
+    if (!back)
+        std::fprintf(stderr, "%s: cannot return to the working folder: %s\n", DemoProgramName, std::strerror(errno));
     close(working);
     return started && back;
 }

@@ -6,20 +6,20 @@
 #include <cstdint>
 
 struct PLAYER {
-    int fps;              // frames a second: 1 to 240, 60 by default
-    int scale;            // every pixel a scale x scale block: 1 to 8, 3 by default
-    bool fullscreen;      // the largest whole scale that fits the desktop, centred on black
-    const char *record;   // the video file to write, or null to play
-    int frames;           // recording: frames of the show before the fade, 2501 by default
-    const char *data;     // the folder that holds gfx/ and snd/ (--data), or null to look for one
+    int fps;             // frames a second: 1 to 240, 60 by default
+    int scale;           // every pixel a scale x scale block: 1 to 8, 3 by default
+    bool fullscreen;     // the largest whole scale that fits the desktop, centred on black
+    const char *record;  // the video file to write, or null to play
+    int frames;          // recording: frames of the show before the fade, 2501 by default
+    const char *data;    // the folder that holds gfx/ and snd/ (--data), or null to look for one
 };
 
 enum class PLAYERArgs { run, help, version, usage };
 
 constexpr int playerSoundRate = 44100;  // the audio output's rate: a recording's fps divides it
 
-extern const char PLAYERUsage[];  // the two usage lines
-extern const char PLAYERHelp[];   // what --help prints
+extern const char PLAYERUsage[];    // the two usage lines
+extern const char PLAYERHelp[];     // what --help prints
 extern const char PLAYERVersion[];  // the release, e.g. "1.0.0"
 
 // Reads the command line into options (defaults first). On usage, problem holds the
@@ -55,7 +55,7 @@ bool PLAYERCheckData();
 int64_t PLAYERNextDeadline(int64_t deadline, int64_t now, int64_t period);
 
 // Both run with options->data set to the data folder found.
-int PLAYERShow(const PLAYER *options);    // plays until a quit key; the exit status
+int PLAYERShow(const PLAYER *options);  // plays until a quit key; the exit status
 
 // The show's screen for a demo that has started: the mode (the desktop's size given
 // for --fullscreen), the scaler, and the paced present hook in DemoPresent. False

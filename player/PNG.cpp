@@ -138,8 +138,8 @@ PNGResult writeFile(const char *path, const std::string &bytes, PNGTarget target
         return fail(error, errorSize, "cannot write %s: %s", path, std::strerror(writeError));
     }
     // link() refuses an existing name, so a file that appeared meanwhile is kept too.
-    const bool named = target == PNGTarget::keep ? link(temporary.c_str(), path) == 0
-                                                 : rename(temporary.c_str(), path) == 0;
+    const bool named =
+        target == PNGTarget::keep ? link(temporary.c_str(), path) == 0 : rename(temporary.c_str(), path) == 0;
     const int nameError = errno;
     unlink(temporary.c_str());
     if (named) return PNGResult::written;
@@ -153,8 +153,8 @@ PNGResult PNGWrite(const char *path, const uint32_t *pixels, int width, int heig
                    PNGBackground background, PNGTarget target, char *error, size_t errorSize) {
     if (error && errorSize > 0) error[0] = '\0';
     if (!path || !*path || !pixels) return fail(error, errorSize, "no picture or no file name");
-    if (width <= 0 || height <= 0 || outWidth <= 0 || outHeight <= 0 || width > largestSide ||
-        height > largestSide || outWidth > largestSide || outHeight > largestSide)
+    if (width <= 0 || height <= 0 || outWidth <= 0 || outHeight <= 0 || width > largestSide || height > largestSide ||
+        outWidth > largestSide || outHeight > largestSide)
         return fail(error, errorSize, "cannot write %s: a %dx%d picture of %dx%d pixels is out of range", path,
                     outWidth, outHeight, width, height);
     const bool alpha = background == PNGBackground::clear;

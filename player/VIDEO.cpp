@@ -53,9 +53,8 @@ struct EncoderOption {
     const char *value;
 };
 constexpr EncoderOption encoderOptions[] = {
-    {"libx264", "preset", "veryfast"}, {"libx264", "crf", "18"},
-    {"libvpx-vp9", "deadline", "realtime"}, {"libvpx-vp9", "cpu-used", "8"}, {"libvpx-vp9", "crf", "31"},
-    {"libvpx-vp9", "row-mt", "1"},
+    {"libx264", "preset", "veryfast"}, {"libx264", "crf", "18"},    {"libvpx-vp9", "deadline", "realtime"},
+    {"libvpx-vp9", "cpu-used", "8"},   {"libvpx-vp9", "crf", "31"}, {"libvpx-vp9", "row-mt", "1"},
 };
 
 constexpr int soundChunk = 4096;  // values converted at a time
@@ -145,7 +144,8 @@ bool encode(VIDEO *video, AVCodecContext *codec, AVStream *stream, AVFrame *fram
 AVCodecContext *openEncoder(VIDEO *video, const char *name, const char *needed) {
     const AVCodec *codec = avcodec_find_encoder_by_name(name);
     if (!codec) {
-        video->fail("cannot write %s: this FFmpeg has no %s encoder (%s needs it)", video->target.c_str(), name, needed);
+        video->fail("cannot write %s: this FFmpeg has no %s encoder (%s needs it)", video->target.c_str(), name,
+                    needed);
         return nullptr;
     }
     AVCodecContext *context = avcodec_alloc_context3(codec);
@@ -171,8 +171,7 @@ bool startEncoder(VIDEO *video, AVCodecContext *context, AVStream **stream) {
 }
 
 bool openVideo(VIDEO *video, int scale, int fps) {
-    AVCodecContext *codec = video->videoCodec =
-        openEncoder(video, video->recipe->videoEncoder, video->recipe->ending);
+    AVCodecContext *codec = video->videoCodec = openEncoder(video, video->recipe->videoEncoder, video->recipe->ending);
     if (!codec) return false;
     codec->width = video->width * scale;
     codec->height = video->height * scale;
@@ -193,11 +192,14 @@ bool openVideo(VIDEO *video, int scale, int fps) {
     video->picture->format = codec->pix_fmt;
     video->picture->width = codec->width;
     video->picture->height = codec->height;
-    if (av_frame_get_buffer(video->picture, 0) < 0) return video->fail("cannot write %s: out of memory", video->target.c_str());
+    if (av_frame_get_buffer(video->picture, 0) < 0)
+        return video->fail("cannot write %s: out of memory", video->target.c_str());
     if (codec->pix_fmt == AV_PIX_FMT_0RGB32) return true;  // the frame's own words, in blocks
     video->scaler = sws_getContext(video->width, video->height, AV_PIX_FMT_0RGB32, codec->width, codec->height,
                                    codec->pix_fmt, SWS_POINT, nullptr, nullptr, nullptr);
-    if (!video->scaler) return video->fail("cannot write %s: cannot scale to %dx%d", video->target.c_str(), codec->width, codec->height);
+    if (!video->scaler)
+        return video->fail("cannot write %s: cannot scale to %dx%d", video->target.c_str(), codec->width,
+                           codec->height);
     return true;
 }
 
@@ -220,14 +222,14 @@ bool openAudio(VIDEO *video) {
     video->soundFrame->sample_rate = codec->sample_rate;
     video->soundFrame->nb_samples = video->soundFrameSize;
     av_channel_layout_copy(&video->soundFrame->ch_layout, &mono);
-    if (av_frame_get_buffer(video->soundFrame, 0) < 0) return video->fail("cannot write %s: out of memory", video->target.c_str());
+    if (av_frame_get_buffer(video->soundFrame, 0) < 0)
+        return video->fail("cannot write %s: out of memory", video->target.c_str());
 
     if (swr_alloc_set_opts2(&video->resampler, &mono, codec->sample_fmt, codec->sample_rate, &mono, AV_SAMPLE_FMT_S16,
                             video->soundRate, 0, nullptr) < 0 ||
         swr_init(video->resampler) < 0)
         return video->fail("cannot write %s: cannot convert the sound", video->target.c_str());
-    video->convertedCapacity =
-        int(av_rescale_rnd(soundChunk, codec->sample_rate, video->soundRate, AV_ROUND_UP)) + 256;
+    video->convertedCapacity = int(av_rescale_rnd(soundChunk, codec->sample_rate, video->soundRate, AV_ROUND_UP)) + 256;
     video->fifo = av_audio_fifo_alloc(codec->sample_fmt, 1, video->convertedCapacity + video->soundFrameSize);
     if (!video->fifo || av_samples_alloc_array_and_samples(&video->converted, nullptr, 1, video->convertedCapacity,
                                                            codec->sample_fmt, 0) < 0)
@@ -248,7 +250,8 @@ bool sendSound(VIDEO *video, int count) {
 // Puts converted values into the FIFO and sends every whole frame it then holds.
 bool queueConverted(VIDEO *video, int converted) {
     if (converted < 0) return video->fail("cannot write %s: cannot convert the sound", video->target.c_str());
-    if (converted > 0 && av_audio_fifo_write(video->fifo, reinterpret_cast<void **>(video->converted), converted) < converted)
+    if (converted > 0 &&
+        av_audio_fifo_write(video->fifo, reinterpret_cast<void **>(video->converted), converted) < converted)
         return video->fail("cannot write %s: out of memory", video->target.c_str());
     while (av_audio_fifo_size(video->fifo) >= video->soundFrameSize)
         if (!sendSound(video, video->soundFrameSize)) return false;
@@ -331,7 +334,8 @@ VIDEO *VIDEONew(const char *path, int width, int height, int scale, int fps, int
 bool VIDEOAddFrame(VIDEO *video, const uint32_t *pixels) {
     if (!video || !pixels || video->finished || !video->picture) return false;
     AVFrame *picture = video->picture;
-    if (av_frame_make_writable(picture) < 0) return video->fail("cannot write %s: out of memory", video->target.c_str());
+    if (av_frame_make_writable(picture) < 0)
+        return video->fail("cannot write %s: out of memory", video->target.c_str());
     if (video->scaler) {
         const uint8_t *source[1] = {reinterpret_cast<const uint8_t *>(pixels)};
         const int sourceStride[1] = {video->width * 4};
@@ -371,8 +375,8 @@ bool VIDEOFinish(VIDEO *video) {
         return abandon();
     const int left = av_audio_fifo_size(video->fifo);
     if (left > 0) {
-        const bool takesShortFrames = video->audioCodec->codec->capabilities &
-                                      (AV_CODEC_CAP_SMALL_LAST_FRAME | AV_CODEC_CAP_VARIABLE_FRAME_SIZE);
+        const bool takesShortFrames =
+            video->audioCodec->codec->capabilities & (AV_CODEC_CAP_SMALL_LAST_FRAME | AV_CODEC_CAP_VARIABLE_FRAME_SIZE);
         if (!takesShortFrames) {
             av_samples_set_silence(video->converted, 0, video->soundFrameSize - left, 1, video->audioCodec->sample_fmt);
             av_audio_fifo_write(video->fifo, reinterpret_cast<void **>(video->converted), video->soundFrameSize - left);
@@ -433,6 +437,7 @@ void VIDEOBlocks(const uint32_t *pixels, int width, int height, int scale, uint8
         uint32_t *to = reinterpret_cast<uint32_t *>(firstRow);
         for (int x = 0; x < width; x++)
             for (int copy = 0; copy < scale; copy++) *to++ = from[x];
-        for (int copy = 1; copy < scale; copy++) std::memcpy(firstRow + size_t(copy) * size_t(targetPitch), firstRow, rowBytes);
+        for (int copy = 1; copy < scale; copy++)
+            std::memcpy(firstRow + size_t(copy) * size_t(targetPitch), firstRow, rowBytes);
     }
 }

@@ -17,22 +17,22 @@ enum class VIDEOKind {
     webm,  // VP9 and Opus (the sound resampled to 48000 Hz)
 };
 
-VIDEOKind VIDEOKindOf(const char *path);       // by the name's ending, without regard to case
-const char *VIDEOKindName(VIDEOKind kind);     // "H.264 and AAC" ...; "" for none
+VIDEOKind VIDEOKindOf(const char *path);    // by the name's ending, without regard to case
+const char *VIDEOKindName(VIDEOKind kind);  // "H.264 and AAC" ...; "" for none
 
 // Opens the temporary file and the encoders for frames of width x height pixels shown
 // scale times larger, fps frames a second, and sound of soundRate mono values a
 // second. Null on failure, with one line's reason in error (nothing is left on disk).
 VIDEO *VIDEONew(const char *path, int width, int height, int scale, int fps, int soundRate, char *error,
                 size_t errorSize);
-bool VIDEOAddFrame(VIDEO *video, const uint32_t *pixels);               // width x height words
-bool VIDEOAddSound(VIDEO *video, const int16_t *values, int count);     // in order, any count
+bool VIDEOAddFrame(VIDEO *video, const uint32_t *pixels);            // width x height words
+bool VIDEOAddSound(VIDEO *video, const int16_t *values, int count);  // in order, any count
 // Drains the encoders, completes the file and renames it to the target. False on
 // failure, and then the temporary file is gone too.
 bool VIDEOFinish(VIDEO *video);
-void VIDEOFree(VIDEO **video);                 // releases; removes a file not finished
-const char *VIDEOError(const VIDEO *video);    // why the last call failed; "" when none did
-int64_t VIDEOFrames(const VIDEO *video);       // frames added so far
+void VIDEOFree(VIDEO **video);               // releases; removes a file not finished
+const char *VIDEOError(const VIDEO *video);  // why the last call failed; "" when none did
+int64_t VIDEOFrames(const VIDEO *video);     // frames added so far
 
 // Every pixel of the width x height words becomes a scale x scale block at target,
 // whose rows lie targetPitch bytes apart. Between two layouts of the same words this

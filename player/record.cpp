@@ -30,11 +30,11 @@ void onStopSignal(int) { stopSignal = 1; }
 
 struct Recording {
     VIDEO *video = nullptr;
-    int showFrames = 0;      // frames before the quit key
-    int totalFrames = 0;     // with the fade
+    int showFrames = 0;   // frames before the quit key
+    int totalFrames = 0;  // with the fade
     int valuesPerFrame = 0;
     int64_t taken = 0;
-    bool stopped = false;    // no more frames are taken
+    bool stopped = false;  // no more frames are taken
     bool interrupted = false;
     bool failed = false;
     bool drawProgress = false;
@@ -64,8 +64,9 @@ void drawProgress(bool last) {
     const int filled = int(recording.taken * barWidth / (recording.totalFrames > 0 ? recording.totalFrames : 1));
     for (int i = 0; i < barWidth; i++) bar[i] = i < filled ? '#' : '-';
     bar[barWidth] = '\0';
-    std::fprintf(stderr, "\r[%s] %6lld/%d frames  %4.0f fps  %d:%02d left ", bar, static_cast<long long>(recording.taken),
-                 recording.totalFrames, rate, leftSeconds / 60, leftSeconds % 60);
+    std::fprintf(stderr, "\r[%s] %6lld/%d frames  %4.0f fps  %d:%02d left ", bar,
+                 static_cast<long long>(recording.taken), recording.totalFrames, rate, leftSeconds / 60,
+                 leftSeconds % 60);
     if (last) std::fputs("\r\033[K", stderr);
 }
 
@@ -147,8 +148,8 @@ int PLAYERRecord(const PLAYER *options) {
     SDL_UnlockAudio();
 
     char error[512];
-    recording.video = VIDEONew(options->record, screenImage->width, screenImage->height, options->scale,
-                               options->fps, playerSoundRate, error, sizeof error);
+    recording.video = VIDEONew(options->record, screenImage->width, screenImage->height, options->scale, options->fps,
+                               playerSoundRate, error, sizeof error);
     if (!recording.video) {
         std::fprintf(stderr, "%s: %s\n", DemoProgramName, error);
         return finish(1);
@@ -171,7 +172,8 @@ int PLAYERRecord(const PLAYER *options) {
     const double elapsed = seconds() - recording.started;
     struct stat file = {};
     stat(options->record, &file);
-    std::fprintf(stderr, "%s: %s%s: %lld frames at %d fps (%.2f s), %dx%d, %s, %.1f MB, in %.1f s (%.0f frames a second)\n",
+    std::fprintf(stderr,
+                 "%s: %s%s: %lld frames at %d fps (%.2f s), %dx%d, %s, %.1f MB, in %.1f s (%.0f frames a second)\n",
                  DemoProgramName, recording.interrupted ? "stopped by a signal; wrote " : "wrote ", options->record,
                  static_cast<long long>(recording.taken), options->fps, double(recording.taken) / options->fps,
                  screenImage->width * options->scale, screenImage->height * options->scale,

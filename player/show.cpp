@@ -48,17 +48,17 @@ struct Show {
     int scale = 1;
     int64_t period = 0;
     int64_t deadline = 0;
-    int64_t presented = 0;          // frames shown so far; the last one shown is this one
+    int64_t presented = 0;  // frames shown so far; the last one shown is this one
     bool fullscreen = false;
-    bool wholeScreen = false;       // the next frame redraws the borders too
-    bool failed = false;            // a mode change failed and no screen could be had again
+    bool wholeScreen = false;  // the next frame redraws the borders too
+    bool failed = false;       // a mode change failed and no screen could be had again
     int desktopWidth = 0, desktopHeight = 0;
     int windowWidth = 0, windowHeight = 0;  // the window's size, kept while fullscreen
     // Asked for by the event filter, done by the present hook.
-    bool switchAsked = false;       // window to fullscreen or back
+    bool switchAsked = false;  // window to fullscreen or back
     bool pauseAsked = false;
     bool screenshotAsked = false;
-    bool exposed = false;           // the screen's content must be presented again
+    bool exposed = false;                   // the screen's content must be presented again
     int resizeWidth = 0, resizeHeight = 0;  // the window's new size, or 0
     bool paused = false;
 };
@@ -83,9 +83,7 @@ bool takesImageWords(const SDL_Surface *screen) {
 }
 
 // The largest whole scale at which the screen fits into width x height, at least 1.
-int largestScale(int width, int height) {
-    return std::max(1, std::min(width / screenWidth, height / screenHeight));
-}
+int largestScale(int width, int height) { return std::max(1, std::min(width / screenWidth, height / screenHeight)); }
 
 PlayerAction actionOf(const SDL_keysym &key) {
     const bool alt = (key.mod & KMOD_ALT) != 0;
@@ -97,13 +95,20 @@ PlayerAction actionOf(const SDL_keysym &key) {
 
 void ask(PlayerAction action) {
     switch (action) {
-        case PlayerAction::none: break;
-        case PlayerAction::fullscreen: show.switchAsked = !show.switchAsked; break;
-        case PlayerAction::pause:
-            if (show.paused) show.paused = false;
-            else show.pauseAsked = true;
+        case PlayerAction::none:
             break;
-        case PlayerAction::screenshot: show.screenshotAsked = true; break;
+        case PlayerAction::fullscreen:
+            show.switchAsked = !show.switchAsked;
+            break;
+        case PlayerAction::pause:
+            if (show.paused)
+                show.paused = false;
+            else
+                show.pauseAsked = true;
+            break;
+        case PlayerAction::screenshot:
+            show.screenshotAsked = true;
+            break;
     }
 }
 
@@ -159,15 +164,17 @@ bool openMode(bool fullscreen, int width, int height) {
     show.fullscreen = fullscreen;
     SDL_ShowCursor(fullscreen ? SDL_DISABLE : SDL_ENABLE);
     show.scale = largestScale(screen->w, screen->h);
-    show.place = {Sint16((screen->w - screenWidth * show.scale) / 2), Sint16((screen->h - screenHeight * show.scale) / 2),
-                  Uint16(screenWidth * show.scale), Uint16(screenHeight * show.scale)};
+    show.place = {Sint16((screen->w - screenWidth * show.scale) / 2),
+                  Sint16((screen->h - screenHeight * show.scale) / 2), Uint16(screenWidth * show.scale),
+                  Uint16(screenHeight * show.scale)};
     const bool fits = show.scaled && show.scaled->w == show.place.w && show.scaled->h == show.place.h;
     if (takesImageWords(screen) || !fits) {
         if (show.scaled) SDL_FreeSurface(show.scaled);
         show.scaled = nullptr;
     }
     if (!takesImageWords(screen) && !show.scaled) {
-        show.scaled = SDL_CreateRGBSurface(SDL_SWSURFACE, show.place.w, show.place.h, 32, redMask, greenMask, blueMask, 0);
+        show.scaled =
+            SDL_CreateRGBSurface(SDL_SWSURFACE, show.place.w, show.place.h, 32, redMask, greenMask, blueMask, 0);
         if (!show.scaled) {
             std::fprintf(stderr, "%s: out of memory for the scaled show\n", DemoProgramName);
             return false;
@@ -224,8 +231,10 @@ void draw(const IMG *image) {
     } else {
         scaleInto(show.screen, show.place.x, show.place.y, image);
     }
-    if (show.wholeScreen) SDL_UpdateRect(show.screen, 0, 0, 0, 0);
-    else SDL_UpdateRect(show.screen, show.place.x, show.place.y, show.place.w, show.place.h);
+    if (show.wholeScreen)
+        SDL_UpdateRect(show.screen, 0, 0, 0, 0);
+    else
+        SDL_UpdateRect(show.screen, show.place.x, show.place.y, show.place.w, show.place.h);
     show.wholeScreen = false;
     show.exposed = false;
 }
@@ -237,15 +246,18 @@ void screenshot(const IMG *image) {
     const long long frame = show.presented;
     char name[64], error[256];
     for (int copy = 1; copy <= screenshotCopies; copy++) {
-        if (copy == 1) std::snprintf(name, sizeof name, "zorpplay-%06lld.png", frame);
-        else std::snprintf(name, sizeof name, "zorpplay-%06lld-%d.png", frame, copy);
+        if (copy == 1)
+            std::snprintf(name, sizeof name, "zorpplay-%06lld.png", frame);
+        else
+            std::snprintf(name, sizeof name, "zorpplay-%06lld-%d.png", frame, copy);
         switch (PNGWrite(name, image->pixels, image->width, image->height, image->width * show.scale,
                          image->height * show.scale, PNGBackground::opaque, PNGTarget::keep, error, sizeof error)) {
             case PNGResult::written:
                 std::fprintf(stderr, "%s: wrote %s (%dx%d)\n", DemoProgramName, name, image->width * show.scale,
                              image->height * show.scale);
                 return;
-            case PNGResult::exists: continue;
+            case PNGResult::exists:
+                continue;
             case PNGResult::failed:
                 std::fprintf(stderr, "%s: cannot write %s: %s\n", DemoProgramName, name, error);
                 return;

@@ -57,10 +57,10 @@ void FONTFree(FONT **f) {
 void FONTDrawChar(FONT *f, int c, int x, int y, IMG *dest) {
     if (!f || !f->image) return FONTError();
     const long long sheetWidth = f->image->width;
-    if (sheetWidth <= 0) return FONTError();        // a sheet with no columns has no cells
-    if (c < 0) return;                               // negative codes have no cell
-    if (f->width <= 0 || f->height <= 0) return;     // an empty cell draws nothing
-    const long long t = (long long)c * f->width;     // along the strip of cells
+    if (sheetWidth <= 0) return FONTError();      // a sheet with no columns has no cells
+    if (c < 0) return;                            // negative codes have no cell
+    if (f->width <= 0 || f->height <= 0) return;  // an empty cell draws nothing
+    const long long t = (long long)c * f->width;  // along the strip of cells
     const long long row = t / sheetWidth;
     if (row > f->image->height / f->height) return;  // starts below the sheet
     const long long sourceY = row * f->height;

@@ -18,4 +18,4 @@ void FONTDrawHex8(FONT *f, uint8_t value, int x, int y, IMG *dest);
 void FONTDrawHex16(FONT *f, uint16_t value, int x, int y, IMG *dest);
 void FONTDrawHex32(FONT *f, uint32_t value, int x, int y, IMG *dest);
 void FONTDrawLine(FONT *f, const char *s, int x, int y, IMG *dest);  // up to the first newline
-void FONTError();                                            // silent hook
+void FONTError();                                                    // silent hook

@@ -4,10 +4,10 @@
 // read. Skipped in sanitizer builds, which bring their own allocator.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "audio/SAM.h"
@@ -74,9 +74,9 @@ TEST(SAMReadAllocation, AReadThatCannotKeepEveryValueFailsAndKeepsTheOldSample) 
         for (long n = 0; n < 20; n++) {
             SAM *record = SAMNew();
             record->file = std::fopen(path.c_str(), "rb");
-            record->bits = 16;   // for the headerless reader: 16 bits,
-            record->order = 'm'; // most significant byte first,
-            record->sign = 's';  // signed
+            record->bits = 16;    // for the headerless reader: 16 bits,
+            record->order = 'm';  // most significant byte first,
+            record->sign = 's';   // signed
             SMP *held = SMPNew();
             record->smp = held;
             alloctest::callocFailed = false;

@@ -62,7 +62,8 @@ Bytes formatBody(int audioFormat, int chans, int bits, const Bytes &extra = {}) 
 // may lie.
 Bytes wave(int chans, int bits, const Bytes &data, int64_t dataSizeField = -1, int audioFormat = 1) {
     Bytes dataChunk = bytesOf("data");
-    appendBytes(dataChunk, static_cast<uint32_t>(dataSizeField == -1 ? static_cast<int64_t>(data.size()) : dataSizeField), 4);
+    appendBytes(dataChunk,
+                static_cast<uint32_t>(dataSizeField == -1 ? static_cast<int64_t>(data.size()) : dataSizeField), 4);
     return riffWave(chunk("fmt ", formatBody(audioFormat, chans, bits)) + dataChunk + data);
 }
 
@@ -78,7 +79,7 @@ void expectRefusal(const SAM *s, const char *expected, const std::string &what) 
 
 // A folder of its own for each test, removed afterwards.
 class SamFiles : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string pattern = ::testing::TempDir() + "samXXXXXX";
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -139,7 +140,7 @@ protected:
         return s;
     }
 
-private:
+  private:
     std::string folder_;
     std::vector<std::string> made_;
 };
@@ -155,9 +156,9 @@ TEST(SamHelpers, SignExtendFromEachWidth) {
         int32_t expected;
     };
     const Case cases[] = {
-        {0xFF, 8, -1},          {0x7F, 8, 127},         {0x80, 8, -128},         {0x8000, 16, -32768},
-        {0x7FFF, 16, 32767},    {0x800000, 24, -8388608}, {0x1, 1, -1},          {0x0, 1, 0},
-        {-5, 32, -5},           {0xFF, 33, 0xFF},       {0xFF, 0, 0xFF},         {0xFF, -1, 0xFF},
+        {0xFF, 8, -1},       {0x7F, 8, 127},           {0x80, 8, -128}, {0x8000, 16, -32768},
+        {0x7FFF, 16, 32767}, {0x800000, 24, -8388608}, {0x1, 1, -1},    {0x0, 1, 0},
+        {-5, 32, -5},        {0xFF, 33, 0xFF},         {0xFF, 0, 0xFF}, {0xFF, -1, 0xFF},
         {0x17F, 8, 0x17F},  // bits above the width are only ever set, never cleared
     };
     for (const Case &c : cases) EXPECT_EQ(SAMSignExtend(c.value, c.width), c.expected) << c.value << "/" << c.width;
@@ -284,7 +285,7 @@ TEST_F(SamFiles, WaveHeaderTagsAreChecked) {
         bool ok;
     };
     // One byte of each tag spoiled; the fourth byte of "fmt " is not checked.
-    const Case cases[] = {{0, 'X', false}, {3, 'X', false}, {8, 'X', false}, {14, 'X', false},
+    const Case cases[] = {{0, 'X', false}, {3, 'X', false},  {8, 'X', false}, {14, 'X', false},
                           {15, 'X', true}, {36, 'X', false}, {39, 'X', false}};
     for (const Case &c : cases) {
         Bytes file = good;
@@ -301,10 +302,10 @@ TEST_F(SamFiles, WaveRefusalsSayWhy) {
     const Bytes data = chunk("data", {1, 0, 2, 0});
     const Bytes list = chunk("LIST", bytesOf("INFO") + chunk("ISFT", bytesOf("zorp")));
     Bytes extensibleTail;
-    appendBytes(extensibleTail, 22, 2);      // size of the extension
-    appendBytes(extensibleTail, 16, 2);      // valid bits
-    appendBytes(extensibleTail, 4, 4);       // channel mask
-    appendBytes(extensibleTail, 1, 2);       // sub-format: PCM, then the rest of its GUID
+    appendBytes(extensibleTail, 22, 2);  // size of the extension
+    appendBytes(extensibleTail, 16, 2);  // valid bits
+    appendBytes(extensibleTail, 4, 4);   // channel mask
+    appendBytes(extensibleTail, 1, 2);   // sub-format: PCM, then the rest of its GUID
     extensibleTail = extensibleTail + Bytes{0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
     const Bytes good = wave(1, 16, {1, 0, 2, 0});
     struct Case {
@@ -372,20 +373,27 @@ TEST_F(SamFiles, SamFormatHeadersAndBodies) {
         {"text value cut by the end is dropped", bytesOf("SAM a s 16 3 1\n5 6 7"), true, {5, 6}},
         {"text body shorter than the count", bytesOf("SAM a s 16 9 1\n5 6\n"), true, {5, 6}},
         {"huge count appends what is there", bytesOf("SAM a s 16 99999999999999999999 1\n1 2\n"), true, {1, 2}},
-        {"text values too long for 32 bits stop at the largest", bytesOf("SAM a s 16 3 1\n2147483647 2147483648 99999999999\n"),
-         true, {INT32_MAX, INT32_MAX, INT32_MAX}},
-        {"binary 16-bit signed", bytesOf("SAM b s 16 3 1\n") + Bytes{0xFF, 0xFE, 0x00, 0x05, 0x80, 0x00}, true,
+        {"text values too long for 32 bits stop at the largest",
+         bytesOf("SAM a s 16 3 1\n2147483647 2147483648 99999999999\n"),
+         true,
+         {INT32_MAX, INT32_MAX, INT32_MAX}},
+        {"binary 16-bit signed",
+         bytesOf("SAM b s 16 3 1\n") + Bytes{0xFF, 0xFE, 0x00, 0x05, 0x80, 0x00},
+         true,
          {-2, 5, -32768}},
-        {"binary 16-bit unsigned", bytesOf("SAM B u 16 2 1\n") + Bytes{0xFF, 0xFE, 0x80, 0x00}, true,
-         {0xFFFE, 0x8000}},
+        {"binary 16-bit unsigned", bytesOf("SAM B u 16 2 1\n") + Bytes{0xFF, 0xFE, 0x80, 0x00}, true, {0xFFFE, 0x8000}},
         {"binary 8-bit", bytesOf("SAM b s 8 2 1\n") + Bytes{0x80, 0x7F}, true, {-128, 127}},
         {"binary 12-bit takes two bytes", bytesOf("SAM b s 12 1 1\n") + Bytes{0x80, 0x01}, true, {-32767}},
-        {"binary 24-bit", bytesOf("SAM b s 24 2 1\n") + Bytes{0x80, 0, 0, 0x12, 0x34, 0x56}, true,
+        {"binary 24-bit",
+         bytesOf("SAM b s 24 2 1\n") + Bytes{0x80, 0, 0, 0x12, 0x34, 0x56},
+         true,
          {-8388608, 0x123456}},
         {"binary 32-bit", bytesOf("SAM b s 32 1 1\n") + Bytes{0x80, 0, 0, 1}, true, {INT32_MIN + 1}},
         {"binary value cut short", bytesOf("SAM b s 16 3 1\n") + Bytes{0, 1, 0, 2, 0}, true, {1, 2}},
-        {"comments and high bytes are skipped", bytesOf("# a comment: b u 8\nSAM\xB1\xFF a # x\n s 16 2 1\n3 4\n"),
-         true, {3, 4}},
+        {"comments and high bytes are skipped",
+         bytesOf("# a comment: b u 8\nSAM\xB1\xFF a # x\n s 16 2 1\n3 4\n"),
+         true,
+         {3, 4}},
         {"header in any arrangement", bytesOf("16 b SAM 2 s 1\n") + Bytes{0, 7, 0, 8}, true, {7, 8}},
         {"more than 32 bits refused", bytesOf("SAM b s 33 1 1\n") + Bytes{0, 0, 0, 0, 1}, false, {}},
         {"huge bits refused", bytesOf("SAM a s 4294967312 1 1\n5\n"), false, {}},
@@ -473,15 +481,11 @@ TEST_F(SamFiles, ReadChoosesByEndingAndFallsBack) {
         Values expected;
     };
     const Case cases[] = {
-        {"a.wav", waveFile, 0, true, {1, 2}},
-        {"A.WAV", waveFile, 0, true, {1, 2}},
-        {"a.raw", waveFile, 0, true, {1, 2}},
-        {"a.sam", samFile, 0, true, {7, 8}},
+        {"a.wav", waveFile, 0, true, {1, 2}},         {"A.WAV", waveFile, 0, true, {1, 2}},
+        {"a.raw", waveFile, 0, true, {1, 2}},         {"a.sam", samFile, 0, true, {7, 8}},
         {"a.wav", samFile, 0, true, {7, 8}},  // the WAVE reader fails, the fallbacks follow
-        {"a.sam", waveFile, 0, true, {1, 2}},
-        {"a.txt", samFile, 0, true, {7, 8}},
-        {"noise.bin", {1, 2, 3}, 8, true, {1, 2, 3}},
-        {"noise.bin", {1, 2, 3}, 0, false, {}},
+        {"a.sam", waveFile, 0, true, {1, 2}},         {"a.txt", samFile, 0, true, {7, 8}},
+        {"noise.bin", {1, 2, 3}, 8, true, {1, 2, 3}}, {"noise.bin", {1, 2, 3}, 0, false, {}},
     };
     for (const Case &c : cases) {
         SoundFilePtr s = record(write(c.name, c.file));
@@ -501,8 +505,8 @@ TEST_F(SamFiles, ReadChoosesByEndingAndFallsBack) {
 // fallbacks run after it; with no known ending the first fallback, the WAVE reader,
 // speaks. A fallback that reads the file leaves no reason.
 TEST_F(SamFiles, ReadRefusalComesFromTheReaderOfTheEnding) {
-    const Bytes listFirst = riffWave(chunk("LIST", bytesOf("INFO")) + chunk("fmt ", formatBody(1, 1, 16)) +
-                                     chunk("data", {1, 0}));
+    const Bytes listFirst =
+        riffWave(chunk("LIST", bytesOf("INFO")) + chunk("fmt ", formatBody(1, 1, 16)) + chunk("data", {1, 0}));
     struct Case {
         const char *name;
         Bytes file;
@@ -577,21 +581,36 @@ TEST_F(SamFiles, WritersProduceTheirExactBytes) {
     };
     const std::string header = "signed\nbits 16\nlittle endian\nchanels 1\n";
     const Case cases[] = {
-        {"SAM binary", SAMWriteSAM, 'b', {1, -2, 0x12345}, true,
+        {"SAM binary",
+         SAMWriteSAM,
+         'b',
+         {1, -2, 0x12345},
+         true,
          bytesOf("SAM\nbinary\n" + header + "3\n") + Bytes{0x01, 0x00, 0xFE, 0xFF, 0x45, 0x23}},
         {"SAM text", SAMWriteSAM, 'A', {1, -2}, true, bytesOf("SAM\nASCII\n" + header + "2\n1\n-2\n")},
         {"SAM unknown format stops after the header", SAMWriteSAM, 'x', {1}, false, bytesOf("SAM\n" + header + "1\n")},
         {"SAM empty", SAMWriteSAM, 'B', {}, true, bytesOf("SAM\nbinary\n" + header + "0\n")},
         {"plain 8", SAMWritePlain, 0, {1, -1, 127, -128}, true, bytesOf("8\n") + Bytes{0x01, 0xFF, 0x7F, 0x80}},
-        {"plain 16", SAMWritePlain, 0, {1, -1, 300}, true,
-         bytesOf("16\n") + Bytes{0x00, 0x01, 0xFF, 0xFF, 0x01, 0x2C}},
+        {"plain 16", SAMWritePlain, 0, {1, -1, 300}, true, bytesOf("16\n") + Bytes{0x00, 0x01, 0xFF, 0xFF, 0x01, 0x2C}},
         {"plain empty", SAMWritePlain, 0, {}, true, bytesOf("8\n")},
         {"binary 8", SAMWriteBinary, 0, {-128, 127}, true, bytesOf("SAM\nbinary\n2\n8\n") + Bytes{0x80, 0x7F}},
-        {"binary 16", SAMWriteBinary, 0, {-200, 100}, true,
+        {"binary 16",
+         SAMWriteBinary,
+         0,
+         {-200, 100},
+         true,
          bytesOf("SAM\nbinary\n2\n16\n") + Bytes{0xFF, 0x38, 0x00, 0x64}},
-        {"binary 24", SAMWriteBinary, 0, {-8388608, 40000}, true,
+        {"binary 24",
+         SAMWriteBinary,
+         0,
+         {-8388608, 40000},
+         true,
          bytesOf("SAM\nbinary\n2\n24\n") + Bytes{0x80, 0x00, 0x00, 0x00, 0x9C, 0x40}},
-        {"binary 32", SAMWriteBinary, 0, {INT32_MIN, 8388608}, true,
+        {"binary 32",
+         SAMWriteBinary,
+         0,
+         {INT32_MIN, 8388608},
+         true,
          bytesOf("SAM\nbinary\n2\n32\n") + Bytes{0x80, 0, 0, 0, 0x00, 0x80, 0, 0}},
     };
     for (const Case &c : cases) {
@@ -613,8 +632,10 @@ TEST_F(SamFiles, RefusedWritesLeaveTheFileAlone) {
         bool (*writer)(SAM *);
         bool withSample;
     };
-    const Case cases[] = {{"plain too wide", SAMWritePlain, true}, {"no sample", SAMWrite, false},
-                          {"no sample SAM", SAMWriteSAM, false}, {"no sample binary", SAMWriteBinary, false}};
+    const Case cases[] = {{"plain too wide", SAMWritePlain, true},
+                          {"no sample", SAMWrite, false},
+                          {"no sample SAM", SAMWriteSAM, false},
+                          {"no sample binary", SAMWriteBinary, false}};
     for (const Case &c : cases) {
         const std::string where = write("keep.wav", before);
         SoundFilePtr s = record(where);
@@ -629,8 +650,11 @@ TEST_F(SamFiles, WriteChoosesByEnding) {
         const char *name;
         Bytes start;  // the first bytes the chosen writer gives for the value 1
     };
-    const Case cases[] = {{"x.wav", bytesOf("8\n")}, {"X.WAV", bytesOf("8\n")}, {"x.raw", bytesOf("SAM\nbinary\n1\n8")},
-                          {"x.sam", bytesOf("SAM\nbinary\nsigned")}, {"x", bytesOf("SAM\nbinary\nsigned")}};
+    const Case cases[] = {{"x.wav", bytesOf("8\n")},
+                          {"X.WAV", bytesOf("8\n")},
+                          {"x.raw", bytesOf("SAM\nbinary\n1\n8")},
+                          {"x.sam", bytesOf("SAM\nbinary\nsigned")},
+                          {"x", bytesOf("SAM\nbinary\nsigned")}};
     for (const Case &c : cases) {
         const std::string where = path(c.name);
         SoundFilePtr s = record(where);
@@ -644,7 +668,7 @@ TEST_F(SamFiles, WriteChoosesByEnding) {
 
     SoundFilePtr unnamed(SAMNew());
     unnamed->smp = makeSample({1}).release();  // the record owns it
-    EXPECT_FALSE(SAMWrite(unnamed.get()));  // neither a name nor a stream
+    EXPECT_FALSE(SAMWrite(unnamed.get()));     // neither a name nor a stream
     unnamed->file = std::tmpfile();
     unnamed->format = 'a';
     EXPECT_TRUE(SAMWrite(unnamed.get()));  // a placed stream without a name takes the SAM format

@@ -15,8 +15,8 @@
 
 #include "audio/SDLSND.h"
 #include "audio/SMP.h"
-#include "tests/audio/smp_fixtures.h"
 #include "base/ARR.h"
+#include "tests/audio/smp_fixtures.h"
 
 using namespace smptest;
 
@@ -44,7 +44,7 @@ Bytes untouchedBytes(size_t count) { return Bytes(count, untouched); }
 // A device record as SDLSNDNew leaves it, without opening any audio device; the
 // callback is called here directly, on buffers filled with a marker byte.
 class Callback : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         snd_.freq = 44100;
         snd_.bits = 16;
@@ -147,12 +147,9 @@ TEST_F(Callback, ValuesPlayAsTheirLowSixteenBits) {
         int32_t value;
         Bytes expected;
     };
-    const Case cases[] = {{70000, {0x70, 0x11}},  // 4464
-                          {-1, {0xFF, 0xFF}},
-                          {40000, {0x40, 0x9C}},  // -25536, not clipped
-                          {-32768, {0x00, 0x80}},
-                          {0x12345678, {0x78, 0x56}},
-                          {INT32_MIN, {0x00, 0x00}}};
+    const Case cases[] = {{70000, {0x70, 0x11}},                          // 4464
+                          {-1, {0xFF, 0xFF}},     {40000, {0x40, 0x9C}},  // -25536, not clipped
+                          {-32768, {0x00, 0x80}}, {0x12345678, {0x78, 0x56}}, {INT32_MIN, {0x00, 0x00}}};
     for (const Case &c : cases) {
         SmpPtr s = makeSample({c.value});
         queue(s.get());
@@ -239,7 +236,7 @@ namespace {
 // Chooses SDL's audio driver for one test: SDL is shut down before and after, so the
 // driver named here is the one SDL_Init picks up.
 class AudioDriver : public ::testing::Test {
-protected:
+  protected:
     void use(const char *driver) {
         SDL_Quit();
         setenv("SDL_AUDIODRIVER", driver, 1);

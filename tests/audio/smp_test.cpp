@@ -208,14 +208,11 @@ TEST(SmpRanges, CopyRangeWithinOneSampleIsSafeInBothDirections) {
     const Case cases[] = {
         {3, 0, 1, {1, 1, 2, 3}},  // overlapping move up
         {3, 1, 0, {2, 3, 4, 4}},  // overlapping move down
-        {2, 0, 2, {1, 2, 1, 2}},
-        {4, 0, 0, {1, 2, 3, 4}},
-        {0, 0, 1, {1, 2, 3, 4}},
-        {-2, 0, 1, {1, 2, 3, 4}},
-        {2, 3, 0, {1, 2, 3, 4}},   // past src's end: refused
-        {2, 0, 3, {1, 2, 3, 4}},   // past dst's end: refused
-        {1, -1, 0, {1, 2, 3, 4}},  // negative from: refused
-        {1, 0, -1, {1, 2, 3, 4}},  // negative to: refused
+        {2, 0, 2, {1, 2, 1, 2}},         {4, 0, 0, {1, 2, 3, 4}}, {0, 0, 1, {1, 2, 3, 4}},
+        {-2, 0, 1, {1, 2, 3, 4}},        {2, 3, 0, {1, 2, 3, 4}},  // past src's end: refused
+        {2, 0, 3, {1, 2, 3, 4}},                                   // past dst's end: refused
+        {1, -1, 0, {1, 2, 3, 4}},                                  // negative from: refused
+        {1, 0, -1, {1, 2, 3, 4}},                                  // negative to: refused
         {INT32_MAX, 1, 0, {1, 2, 3, 4}},
     };
     for (const Case &c : cases) {
@@ -269,8 +266,8 @@ TEST(SmpRanges, InsSubOfASampleIntoItselfUsesItsOriginalValues) {
         int32_t index;
         Values expected;
     };
-    const Case cases[] = {{0, {1, 2, 3, 1, 2, 3}}, {1, {1, 1, 2, 3, 2, 3}}, {2, {1, 2, 1, 2, 3, 3}},
-                          {3, {1, 2, 3, 1, 2, 3}}};
+    const Case cases[] = {
+        {0, {1, 2, 3, 1, 2, 3}}, {1, {1, 1, 2, 3, 2, 3}}, {2, {1, 2, 1, 2, 3, 3}}, {3, {1, 2, 3, 1, 2, 3}}};
     for (const Case &c : cases) {
         SmpPtr s = makeSample({1, 2, 3});
         SMPInsSub(s.get(), s.get(), c.index);
@@ -287,8 +284,9 @@ TEST(SmpRanges, GetSubCutsTheRangeToTheValues) {
         int32_t capacity;
     };
     const Case cases[] = {
-        {1, 3, true, {2, 3}, 2},        {0, 5, true, {1, 2, 3, 4, 5}, 5}, {-3, 2, true, {1, 2}, 2},
-        {3, 99, true, {4, 5}, 2},       {2, 2, true, {}, 32},             {7, 9, true, {}, 32},
+        {1, 3, true, {2, 3}, 2},  {0, 5, true, {1, 2, 3, 4, 5}, 5},
+        {-3, 2, true, {1, 2}, 2}, {3, 99, true, {4, 5}, 2},
+        {2, 2, true, {}, 32},     {7, 9, true, {}, 32},
         {3, 2, false, {}, 0},
     };
     for (const Case &c : cases) {
@@ -310,8 +308,8 @@ TEST(SmpOrder, RotationsUseTheMathematicalModulo) {
         Values expected;
     };
     const Case cases[] = {
-        {true, 1, {2, 3, 1}},  {false, 1, {3, 1, 2}},  {true, 4, {2, 3, 1}},  {false, 4, {3, 1, 2}},
-        {true, 0, {1, 2, 3}},  {true, 3, {1, 2, 3}},   {true, -1, {3, 1, 2}}, {false, -1, {2, 3, 1}},
+        {true, 1, {2, 3, 1}},  {false, 1, {3, 1, 2}},         {true, 4, {2, 3, 1}},  {false, 4, {3, 1, 2}},
+        {true, 0, {1, 2, 3}},  {true, 3, {1, 2, 3}},          {true, -1, {3, 1, 2}}, {false, -1, {2, 3, 1}},
         {true, -5, {2, 3, 1}}, {false, INT32_MIN, {3, 1, 2}},
     };
     for (const Case &c : cases) {
@@ -351,10 +349,7 @@ TEST(SmpOrder, ResamplePicksTheDocumentedValues) {
         Values expected;
     };
     const Case cases[] = {
-        {10, 5, {2, 4, 6, 8, 0}},
-        {5, 10, {0, 0, 1, 1, 2, 2, 3, 3, 4, 4}},
-        {4, 5, {0, 1, 2, 3, 3}},
-        {3, 1, {0}},
+        {10, 5, {2, 4, 6, 8, 0}}, {5, 10, {0, 0, 1, 1, 2, 2, 3, 3, 4, 4}}, {4, 5, {0, 1, 2, 3, 3}}, {3, 1, {0}},
         {1, 3, {0, 0, 0}},
     };
     for (const Case &c : cases) {
@@ -541,11 +536,9 @@ TEST(SmpMatching, BestOffsetKeepsTheFirstStrictlyBetterOffset) {
         int32_t expected;
     };
     const Case cases[] = {
-        {{1, 2, 3}, {2, 3}, 1},
-        {{1, 2, 3}, {7, 8}, -2},  // nothing matches: minus b's size
-        {{5, 5, 5}, {5}, 0},      // ties keep the first
-        {{1, 2}, {0, 0, 1}, -2},
-        {{}, {1, 2}, -2},
+        {{1, 2, 3}, {2, 3}, 1},  {{1, 2, 3}, {7, 8}, -2},  // nothing matches: minus b's size
+        {{5, 5, 5}, {5}, 0},                               // ties keep the first
+        {{1, 2}, {0, 0, 1}, -2}, {{}, {1, 2}, -2},
     };
     for (const Case &c : cases) {
         SmpPtr a = makeSample(c.a);
@@ -602,9 +595,9 @@ TEST(SmpText, ParserIsTolerantAboutSeparatorsAndLeadingText) {
         {"SMP{}\n", {}, 32},
         {"SMP{0\n}\n", {}, 32},
         {"SMP{2\n5\n-3\n}\n", {5, -3}, 2},
-        {"S M P SMP junk { count 2 : -x 4}", {0, 4}, 2},  // "-" without digits reads 0
+        {"S M P SMP junk { count 2 : -x 4}", {0, 4}, 2},           // "-" without digits reads 0
         {"SMP{2\n-2147483648\n4294967297\n}", {INT32_MIN, 1}, 2},  // magnitudes wrap
-        {"SMP{3\n5\n}", {5, 0, 0}, 3},  // believable count, text ends early: zeros
+        {"SMP{3\n5\n}", {5, 0, 0}, 3},                             // believable count, text ends early: zeros
     };
     for (const Case &c : cases) {
         SmpPtr s(SMPFromASCII(c.text));

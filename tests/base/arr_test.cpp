@@ -156,8 +156,13 @@ TEST(Arr, DelSubRemovesRangesAndKeepsCapacity) {
         Words expected;
     };
     const Case cases[] = {
-        {0, 5, {}},       {1, 3, {1, 4, 5}}, {3, 5, {1, 2, 3}},      {2, 2, {1, 2, 3, 4, 5}},
-        {-1, 2, {1, 2, 3, 4, 5}}, {0, 6, {1, 2, 3, 4, 5}}, {4, 3, {1, 2, 3, 4, 5}},
+        {0, 5, {}},
+        {1, 3, {1, 4, 5}},
+        {3, 5, {1, 2, 3}},
+        {2, 2, {1, 2, 3, 4, 5}},
+        {-1, 2, {1, 2, 3, 4, 5}},
+        {0, 6, {1, 2, 3, 4, 5}},
+        {4, 3, {1, 2, 3, 4, 5}},
     };
     for (const Case &c : cases) {
         ArrPtr a = makeArray({1, 2, 3, 4, 5});
@@ -173,13 +178,10 @@ TEST(Arr, InsSubInsertsARangeOfAnotherArray) {
         Words expected;
     };
     const Case cases[] = {
-        {0, 3, 0, {7, 8, 9, 1, 2}},
-        {1, 3, 1, {1, 8, 9, 2}},
-        {0, 2, 2, {1, 2, 7, 8}},  // at dest's size: appends
-        {2, 2, 0, {1, 2}},        // empty range
-        {0, 4, 0, {1, 2}},        // past src's end
-        {-1, 1, 0, {1, 2}},
-        {0, 1, 3, {1, 2}},  // past dest's size
+        {0, 3, 0, {7, 8, 9, 1, 2}}, {1, 3, 1, {1, 8, 9, 2}}, {0, 2, 2, {1, 2, 7, 8}},  // at dest's size: appends
+        {2, 2, 0, {1, 2}},                                                             // empty range
+        {0, 4, 0, {1, 2}},                                                             // past src's end
+        {-1, 1, 0, {1, 2}},         {0, 1, 3, {1, 2}},                                 // past dest's size
         {0, 1, -1, {1, 2}},
     };
     for (const Case &c : cases) {
@@ -207,12 +209,8 @@ TEST(Arr, InsSubOfAnArrayIntoItselfCopiesTheOriginalElements) {
         Words expected;
     };
     const Case cases[] = {
-        {0, 4, 0, {1, 2, 3, 4, 1, 2, 3, 4}},
-        {0, 4, 2, {1, 2, 1, 2, 3, 4, 3, 4}},
-        {0, 4, 4, {1, 2, 3, 4, 1, 2, 3, 4}},
-        {1, 3, 2, {1, 2, 2, 3, 3, 4}},
-        {2, 4, 1, {1, 3, 4, 2, 3, 4}},
-        {0, 2, 3, {1, 2, 3, 1, 2, 4}},
+        {0, 4, 0, {1, 2, 3, 4, 1, 2, 3, 4}}, {0, 4, 2, {1, 2, 1, 2, 3, 4, 3, 4}}, {0, 4, 4, {1, 2, 3, 4, 1, 2, 3, 4}},
+        {1, 3, 2, {1, 2, 2, 3, 3, 4}},       {2, 4, 1, {1, 3, 4, 2, 3, 4}},       {0, 2, 3, {1, 2, 3, 1, 2, 4}},
     };
     for (const Case &c : cases) {
         ArrPtr a = makeArray({1, 2, 3, 4});

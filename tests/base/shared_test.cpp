@@ -28,15 +28,13 @@ TEST(Rand, ResultsStayInFifteenBitsAndLeaveTheLibraryGeneratorAlone) {
 }
 
 TEST(SineTable, EveryEntryIsTheRoundedSineExceptTheTenStoredOnes) {
-    const std::map<int, int> stored = {{129, 23312},  {383, 23312},  {183, 29535},  {329, 29535},
-                                       {256, 32766},  {641, -23312}, {895, -23312}, {695, -29535},
-                                       {841, -29535}, {768, -32766}};
+    const std::map<int, int> stored = {{129, 23312},  {383, 23312},  {183, 29535},  {329, 29535},  {256, 32766},
+                                       {641, -23312}, {895, -23312}, {695, -29535}, {841, -29535}, {768, -32766}};
     ASSERT_EQ(zorp::sineTableLength, 1024);
     for (int k = 0; k < zorp::sineTableLength; k++) {
         auto found = stored.find(k);
-        const long expected = found != stored.end()
-                                  ? found->second
-                                  : std::lround(32767.0 * std::sin(2.0 * M_PI * k / 1024.0));
+        const long expected =
+            found != stored.end() ? found->second : std::lround(32767.0 * std::sin(2.0 * M_PI * k / 1024.0));
         EXPECT_EQ(zorp::sineTable[k], expected) << "entry " << k;
     }
 }

@@ -70,14 +70,22 @@ struct Case {
 
 const char *damageName(Damage damage) {
     switch (damage) {
-        case Damage::empty: return "empty";
-        case Damage::headStub: return "headStub";
-        case Damage::wavHeader: return "wavHeader";
-        case Damage::half: return "half";
-        case Damage::textGarbage: return "textGarbage";
-        case Damage::highGarbage: return "highGarbage";
-        case Damage::missing: return "missing";
-        case Damage::listChunk: return "listChunk";
+        case Damage::empty:
+            return "empty";
+        case Damage::headStub:
+            return "headStub";
+        case Damage::wavHeader:
+            return "wavHeader";
+        case Damage::half:
+            return "half";
+        case Damage::textGarbage:
+            return "textGarbage";
+        case Damage::highGarbage:
+            return "highGarbage";
+        case Damage::missing:
+            return "missing";
+        case Damage::listChunk:
+            return "listChunk";
     }
     return "?";
 }
@@ -115,12 +123,18 @@ void writeFile(const std::string &path, const std::string &bytes) {
 
 std::string damaged(const std::string &original, Damage damage) {
     switch (damage) {
-        case Damage::empty: return "";
-        case Damage::headStub: return original.substr(0, original.compare(0, 4, "RIFF") == 0 ? 20 : 2);
-        case Damage::wavHeader: return original.substr(0, 44);
-        case Damage::half: return original.substr(0, original.size() / 2);
-        case Damage::textGarbage: return "this is neither a picture nor a sound, just a line of text\n";
-        case Damage::missing: return original;
+        case Damage::empty:
+            return "";
+        case Damage::headStub:
+            return original.substr(0, original.compare(0, 4, "RIFF") == 0 ? 20 : 2);
+        case Damage::wavHeader:
+            return original.substr(0, 44);
+        case Damage::half:
+            return original.substr(0, original.size() / 2);
+        case Damage::textGarbage:
+            return "this is neither a picture nor a sound, just a line of text\n";
+        case Damage::missing:
+            return original;
         case Damage::listChunk: {
             const std::string list = std::string("LIST\x04", 5) + std::string(3, '\0') + "INFO";
             return original.substr(0, 36) + list + original.substr(36);

@@ -33,7 +33,9 @@ TEST_F(NoAllocation, FramesOfEveryPartAndOfTheFadeAllocateAndReleaseNothing) {
         const char *name;
         void (*part)();
         int frames;
-    } parts[] = {{"balls", DemoPartBalls, 300}, {"wave", DemoPartWave, 300}, {"scope", DemoPartScope, 251},
+    } parts[] = {{"balls", DemoPartBalls, 300},
+                 {"wave", DemoPartWave, 300},
+                 {"scope", DemoPartScope, 251},
                  {"balls again", DemoPartBalls, 300}};
     scroller->speed = 4;  // the title and its ball text soon come into view
     for (const auto &part : parts) {

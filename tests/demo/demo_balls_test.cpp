@@ -46,12 +46,13 @@ Screen barsAndBalls(bool withBalls) {
         for (int x = 0; x < screenWidth; x++)
             expected[size_t(y) * screenWidth + x] = colourBars.colours[(colourBars.position + x) % colourCount];
     if (withBalls)
-        for (int index = ballCount - 1; index >= 0; index--) ModelBlit(expected, balls[index].image, balls[index].x, balls[index].y);
+        for (int index = ballCount - 1; index >= 0; index--)
+            ModelBlit(expected, balls[index].image, balls[index].x, balls[index].y);
     return expected;
 }
 
 class BallFrameCheck {
-public:
+  public:
     BallFrameCheck() : position_(colourBars.position) { remember(); }
 
     FrameFaults faults;
@@ -70,10 +71,10 @@ public:
                 continue;
             }
             const Motion before = known->second;
-            const bool moved = ballsOn ? movedAlongOneAxis(before.x, before.dx, ball.x, ball.dx, ball.w, screenWidth) &&
-                                             movedAlongOneAxis(before.y, before.dy, ball.y, ball.dy, ball.h, screenHeight)
-                                       : ball.x == before.x && ball.y == before.y && ball.dx == before.dx &&
-                                             ball.dy == before.dy;
+            const bool moved =
+                ballsOn ? movedAlongOneAxis(before.x, before.dx, ball.x, ball.dx, ball.w, screenWidth) &&
+                              movedAlongOneAxis(before.y, before.dy, ball.y, ball.dy, ball.h, screenHeight)
+                        : ball.x == before.x && ball.y == before.y && ball.dx == before.dx && ball.dy == before.dy;
             if (!moved)
                 faults.Note(frame, "ball " + std::to_string(index) + " went from (" + std::to_string(before.x) + ", " +
                                        std::to_string(before.y) + ") speed (" + std::to_string(before.dx) + ", " +
@@ -89,7 +90,7 @@ public:
         remember();
     }
 
-private:
+  private:
     int position_;
     std::map<const IMG *, Motion> motion_;
     std::vector<BALL> previous_;  // the order and places of the frame before
@@ -150,15 +151,15 @@ TEST_F(BallSwarm, OverlapNeedsTheRectanglesToShareAPixel) {
         int x, y, w, h;
         bool overlaps;
     } cases[] = {
-        {80, 100, 20, 10, false},  // touches the left edge
-        {120, 100, 5, 5, false},   // touches the right edge
-        {100, 90, 20, 10, false},  // touches the top edge
-        {100, 110, 20, 10, false}, // touches the bottom edge
-        {81, 100, 20, 10, true},   // one column shared
-        {119, 109, 9, 9, true},    // one pixel shared at the corner
-        {105, 102, 3, 3, true},    // inside
-        {90, 95, 50, 30, true},    // around
-        {200, 100, 20, 10, false}, // apart
+        {80, 100, 20, 10, false},   // touches the left edge
+        {120, 100, 5, 5, false},    // touches the right edge
+        {100, 90, 20, 10, false},   // touches the top edge
+        {100, 110, 20, 10, false},  // touches the bottom edge
+        {81, 100, 20, 10, true},    // one column shared
+        {119, 109, 9, 9, true},     // one pixel shared at the corner
+        {105, 102, 3, 3, true},     // inside
+        {90, 95, 50, 30, true},     // around
+        {200, 100, 20, 10, false},  // apart
     };
     for (const auto &c : cases) {
         const BALL other = {c.x, c.y, c.w, c.h, 1, 1, nullptr};

@@ -8,7 +8,7 @@ using namespace demotest;
 namespace {
 
 class BigLogos : public DemoTest {
-protected:
+  protected:
     void SetUp() override {
         zorptest::DemoDataSizes sizes;
         sizes.cylinderWidth = 200;

@@ -54,10 +54,12 @@ std::function<void(const std::string &, DemoData &)> replaceBall(int index, int 
     };
 }
 
-::testing::Matcher<const std::string &> nothingPrinted() { return ::testing::Matcher<const std::string &>(std::string()); }
+::testing::Matcher<const std::string &> nothingPrinted() {
+    return ::testing::Matcher<const std::string &>(std::string());
+}
 
 class StartUpExit : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 };
 
@@ -82,9 +84,7 @@ TEST_F(StartUpExit, AMissingOrDamagedPictureEndsWithStatusMinusOneAndNoMessage) 
 }
 
 TEST_F(StartUpExit, ABallAsWideOrAsTallAsTheScreenIsRefused) {
-    const struct {
-        int index, width, height;
-    } cases[] = {{0, 320, 10}, {7, 10, 240}, {15, 400, 300}, {3, 320, 239}};
+    const struct { int index, width, height; } cases[] = {{0, 320, 10}, {7, 10, 240}, {15, 400, 300}, {3, 320, 239}};
     for (const auto &c : cases)
         EXPECT_EXIT(startAndExit(replaceBall(c.index, c.width, c.height)), ::testing::ExitedWithCode(255),
                     nothingPrinted())
@@ -177,7 +177,8 @@ void stopAndReport() {
     static bool black = false;
     DemoPresent = [](SDLDPY *, IMG *image) {
         presentedFrames++;
-        black = std::all_of(image->pixels, image->pixels + screenWidth * screenHeight, [](uint32_t w) { return w == 0; });
+        black =
+            std::all_of(image->pixels, image->pixels + screenWidth * screenHeight, [](uint32_t w) { return w == 0; });
     };
     DemoStop();
     std::fprintf(stderr, "frames %d black %d\n", presentedFrames, black);

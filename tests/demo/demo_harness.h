@@ -89,7 +89,7 @@ inline void StartDemo(const zorptest::DemoDataSizes &sizes = {}) {
 // Every test of a demo program starts from a running demo with no request pending,
 // the balls on, the scroller at its default speed and the display's show in place.
 class DemoTest : public ::testing::Test {
-protected:
+  protected:
     static zorptest::DemoDataSizes Sizes() { return {}; }
     void SetUp() override { Prepare(Sizes()); }
     void Prepare(const zorptest::DemoDataSizes &sizes) {
@@ -175,7 +175,9 @@ inline int PlayPosition() {
 
 // ---- A model of the drawing, for expected frames ----
 
-inline Screen Copy(const IMG *image) { return Screen(image->pixels, image->pixels + size_t(image->width) * image->height); }
+inline Screen Copy(const IMG *image) {
+    return Screen(image->pixels, image->pixels + size_t(image->width) * image->height);
+}
 
 // Hands every screen word under a word of the source at (x, y) that is not 0 to
 // combine(target, word), clipped at the screen's edges.
@@ -200,9 +202,8 @@ inline void ModelBlit(Screen &screen, const IMG *source, int x, int y) {
 
 // Half and half over the screen where the source is not 0.
 inline void ModelBlend(Screen &screen, const IMG *source, int x, int y) {
-    ModelDraw(screen, source, x, y, [](uint32_t &target, uint32_t word) {
-        target = ((word >> 1) & 0x7F7F7F) + ((target >> 1) & 0x7F7F7F);
-    });
+    ModelDraw(screen, source, x, y,
+              [](uint32_t &target, uint32_t word) { target = ((word >> 1) & 0x7F7F7F) + ((target >> 1) & 0x7F7F7F); });
 }
 
 // Every channel minus k, stopping at 0.
@@ -267,10 +268,14 @@ inline void ModelSoundTry(ReferenceRandom &random, int (&slotSample)[slotCount],
 // of those blended half and half with it. From frame to frame the bars climb one row,
 // the phases step on and the strip shows the text moved left by the scroller's speed.
 class WaveFrameCheck {
-public:
+  public:
     WaveFrameCheck()
-        : position_(colourBars.position), cursorPos_(scroller->cursor->pos), offset_(scroller->offset),
-          xPhase_(waveXPhase), yPhase_(waveYPhase), sizePhase_(waveSizePhase) {
+        : position_(colourBars.position),
+          cursorPos_(scroller->cursor->pos),
+          offset_(scroller->offset),
+          xPhase_(waveXPhase),
+          yPhase_(waveYPhase),
+          sizePhase_(waveSizePhase) {
         for (int size = 1; size < scaledBallCount; size++) {
             const IMG *ball = scaledBalls[size];
             for (int i = 0; i < ball->width * ball->height; i++)
@@ -283,8 +288,8 @@ public:
     }
 
     FrameFaults faults;
-    int framesWithBalls = 0;        // frames that showed at least one ball pixel
-    std::vector<int> ballPixels;    // per frame, the pixels that show a ball
+    int framesWithBalls = 0;      // frames that showed at least one ball pixel
+    std::vector<int> ballPixels;  // per frame, the pixels that show a ball
 
     void operator()(int frame, IMG *image) {
         if (colourBars.position != (position_ + 1) % colourCount)
@@ -307,7 +312,7 @@ public:
         previousStrip_.assign(strip->pixels, strip->pixels + size_t(strip->width) * strip->height);
     }
 
-private:
+  private:
     int position_, cursorPos_, offset_, xPhase_, yPhase_, sizePhase_;
     int speed_ = 0;
     std::vector<uint32_t> previousStrip_;  // empty before the first frame
@@ -386,7 +391,7 @@ private:
 // Stands solid squares in for the scaled balls while it lives: slot s becomes a
 // 2s x 2s square of the colour s, so that a drawn ball tells its size and place.
 class MarkerBalls {
-public:
+  public:
     MarkerBalls() {
         for (int size = 1; size < scaledBallCount; size++) {
             kept_[size] = scaledBalls[size];
@@ -405,7 +410,7 @@ public:
     MarkerBalls(const MarkerBalls &) = delete;
     MarkerBalls &operator=(const MarkerBalls &) = delete;
 
-private:
+  private:
     IMG *kept_[scaledBallCount] = {};
 };
 
@@ -499,7 +504,7 @@ inline WaveSweep SweepOnePixel(int column, int row) {
 // caller puts the demo's generator back to its start together with this one. The
 // output must be muted, so that the play position stands while the part runs.
 class ScopeFrameCheck {
-public:
+  public:
     ScopeFrameCheck() : previous_(Copy(screenImage)), position_(PlayPosition()) {
         for (int slot = 0; slot < slotCount; slot++) slotSample_[slot] = SlotSample(slots[slot]);
         mix_.assign(mix->data, mix->data + mix->size);
@@ -507,7 +512,7 @@ public:
 
     FrameFaults faults;
     int minX = screenWidth, maxX = -screenWidth, minY = screenHeight, maxY = -screenHeight;  // where the logo went
-    int tries = 0;               // sample tries that rebuilt the mix
+    int tries = 0;  // sample tries that rebuilt the mix
 
     void operator()(int frame, IMG *image) {
         const std::vector<int32_t> before = mix_;
@@ -537,7 +542,7 @@ public:
         }
     }
 
-private:
+  private:
     ReferenceRandom random_;
     Screen previous_;
     int position_;

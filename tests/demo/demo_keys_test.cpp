@@ -107,20 +107,22 @@ std::ostream &operator<<(std::ostream &out, const Stretch &stretch) {
 }
 
 class PartLog {
-public:
+  public:
     PartLog() : position_(colourBars.position), colours_(colourBars.colours, colourBars.colours + colourCount) {}
     std::vector<Stretch> stretches;
 
     void operator()(int, IMG *) {
         const std::vector<uint32_t> colours(colourBars.colours, colourBars.colours + colourCount);
-        const Part part = colourBars.position != position_ ? Part::wave : colours != colours_ ? Part::balls : Part::scope;
+        const Part part = colourBars.position != position_ ? Part::wave
+                          : colours != colours_            ? Part::balls
+                                                           : Part::scope;
         if (stretches.empty() || stretches.back().part != part) stretches.push_back({part, 0});
         stretches.back().frames++;
         position_ = colourBars.position;
         colours_ = colours;
     }
 
-private:
+  private:
     int position_;
     std::vector<uint32_t> colours_;
 };
@@ -134,7 +136,8 @@ TEST_F(Keys, TheCycleRunsTheThreePartsInTurnUntilAQuit) {
                                        if (frame == 2501 + 4) PushKey('q');
                                    });
     EXPECT_EQ(frames, 2506);
-    const std::vector<Stretch> expected = {{Part::balls, 750}, {Part::wave, 1500}, {Part::scope, 251}, {Part::balls, 5}};
+    const std::vector<Stretch> expected = {
+        {Part::balls, 750}, {Part::wave, 1500}, {Part::scope, 251}, {Part::balls, 5}};
     EXPECT_EQ(log.stretches, expected);
     EXPECT_EQ(result, 1);
     EXPECT_EQ(request & 1, 1);

@@ -47,8 +47,8 @@ TEST_F(Scope, TheLineShowsEachValueShiftedByFourAndLeavesOutWhatFallsOffTheScree
     // Value, and the row it lands on (-1: not drawn).
     const struct {
         int value, row;
-    } cases[] = {{0, 120},   {1919, 239}, {1920, -1}, {-1920, 0}, {-1921, -1},
-                 {16, 121},  {-16, 119},  {-17, 118}, {15, 120},  {-1, 119}};
+    } cases[] = {{0, 120},  {1919, 239}, {1920, -1}, {-1920, 0}, {-1921, -1},
+                 {16, 121}, {-16, 119},  {-17, 118}, {15, 120},  {-1, 119}};
     const int count = int(sizeof cases / sizeof cases[0]);
     zorptest::SamplePtr sample(SMPNew());
     SMPSetSize(sample.get(), count);

@@ -39,8 +39,7 @@ TEST_F(StartUp, DrawsTheSampleTriesThenTheBallPlacesThenTheScaledBallBase) {
     EXPECT_EQ(scaledBalls[0], nullptr);
 
     for (int slot = 0; slot < slotCount; slot++)
-        EXPECT_EQ(start.slots[slot], slotSample[slot] < 0 ? nullptr : bank[slotSample[slot]])
-            << "slot " << slot;
+        EXPECT_EQ(start.slots[slot], slotSample[slot] < 0 ? nullptr : bank[slotSample[slot]]) << "slot " << slot;
     EXPECT_EQ(start.mix, expectedMix);
     // Nothing else in start-up drew a number.
     EXPECT_EQ(start.nextDraw, random.next());
@@ -63,8 +62,8 @@ TEST_F(StartUp, PadsEverySampleWithSilenceToTheNextWholeSecondAbove) {
     const struct {
         int sample, read, padded;
     } cases[] = {
-        {0, 1, 44100},        {22, 2, 44100},       {8, 44099, 44100},   {4, 44100, 88200},
-        {9, 44101, 88200},    {13, 88199, 88200},   {15, 88200, 132300}, {23, 100000, 132300},
+        {0, 1, 44100},     {22, 2, 44100},     {8, 44099, 44100},   {4, 44100, 88200},
+        {9, 44101, 88200}, {13, 88199, 88200}, {15, 88200, 132300}, {23, 100000, 132300},
     };
     for (const auto &c : cases) {
         ASSERT_EQ(int(testData.samples[size_t(c.sample)].size()), c.read) << "data set sample " << c.sample;

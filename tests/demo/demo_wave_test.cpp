@@ -56,7 +56,8 @@ TEST_F(BallWave, ALitStripPixelIsOneBallNearItsGridPlaceThatTheWavesMoveAndSwell
         SCOPED_TRACE("strip pixel (" + std::to_string(c.column) + ", " + std::to_string(c.row) + ")");
         const WaveSweep sweep = SweepOnePixel(c.column, c.row);
         EXPECT_EQ(sweep.fault, "");
-        if (c.framesShown >= 0) EXPECT_EQ(sweep.framesShown, c.framesShown);
+        if (c.framesShown >= 0)
+            EXPECT_EQ(sweep.framesShown, c.framesShown);
         else {
             EXPECT_GT(sweep.framesShown, 0);
             EXPECT_LT(sweep.framesShown, 1024);

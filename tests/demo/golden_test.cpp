@@ -99,7 +99,8 @@ bool writeDataSet(const std::string &folder) {
     Picture cylinder(320, 48);
     for (int y = 0; y < cylinder.height; y++)
         for (int x = 0; x < cylinder.width; x++)
-            if ((x * x + 3 * y) % 7 != 0) cylinder.at(x, y) = uint32_t(x * 255 / 320) << 16 | uint32_t(y * 5) << 8 | 0x40;
+            if ((x * x + 3 * y) % 7 != 0)
+                cylinder.at(x, y) = uint32_t(x * 255 / 320) << 16 | uint32_t(y * 5) << 8 | 0x40;
     bool written = zorptest::WritePnm(folder + "/gfx/font8.pbm", makeFont(), zorptest::Pnm::rawBitmap);
     written &= zorptest::WritePnm(folder + "/gfx/ZORP.pbm", logo, zorptest::Pnm::rawBitmap);
     written &= zorptest::WritePnm(folder + "/gfx/ZORPCYLI.ppm", cylinder, zorptest::Pnm::rawColour);
@@ -128,8 +129,7 @@ struct KeyPress {
     int symbol;
 };
 constexpr KeyPress script[] = {
-    {120, '3'},  {400, '3'},  {1050, 'u'}, {1250, 'p'}, {1950, 'i'},
-    {3101, ' '}, {4402, ' '}, {4603, ' '}, {4654, 'q'},
+    {120, '3'}, {400, '3'}, {1050, 'u'}, {1250, 'p'}, {1950, 'i'}, {3101, ' '}, {4402, ' '}, {4603, ' '}, {4654, 'q'},
 };
 constexpr int fadeFrames = 64;
 constexpr int runFrames = 4655 + fadeFrames;
@@ -246,7 +246,8 @@ TEST(Golden, EveryFrameOfTheScriptedRunIsTheRecordedOne) {
         same &= now.frameCrc == point.frameCrc && now.sequenceCrc == point.sequenceCrc;
     }
     EXPECT_TRUE(same) << firstDifference << (recordedAudioCrc != recorder.audioCrc ? "; the audio differs" : "")
-                      << "\nfound:\n" << found << "audio " << hex(recorder.audioCrc);
+                      << "\nfound:\n"
+                      << found << "audio " << hex(recorder.audioCrc);
 }
 
 }  // namespace

@@ -69,13 +69,13 @@ int main(int argc, char **argv) {
     // and the scope part darkens what the wave part left by 8 steps a frame: after a few
     // frames most of it is near black, around the logo and the trace (the brightness of
     // the two is too close to tell them apart: the wave's bars can be dim).
-    const char *part = brightness < 1                  ? "black"
-                       : downChanges < rightChanges    ? "balls"
-                       : darkShare > 0.5               ? "scope"
-                                                       : "wave";
+    const char *part = brightness < 1               ? "black"
+                       : downChanges < rightChanges ? "balls"
+                       : darkShare > 0.5            ? "scope"
+                                                    : "wave";
     if (verbose)
-        std::fprintf(stderr, "brightness %.1f down %.0f right %.0f uniform columns %ld dark share %.3f\n",
-                     brightness, downChanges, rightChanges, columnsUniform, darkShare);
+        std::fprintf(stderr, "brightness %.1f down %.0f right %.0f uniform columns %ld dark share %.3f\n", brightness,
+                     downChanges, rightChanges, columnsUniform, darkShare);
     std::printf("%s %ld\n", part, columnsUniform);
     return 0;
 }

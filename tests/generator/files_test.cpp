@@ -53,7 +53,7 @@ int brightness(uint32_t colour) { return int((colour >> 16 & 0xFF) + (colour >> 
 // ---------------------------------------------------------------- font sheet
 
 class FontSheet : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         sheet = load("gfx/font8.pbm");
         ASSERT_NE(sheet, nullptr) << "gfx/font8.pbm is missing";
@@ -134,7 +134,7 @@ TEST(Logo, IsABoldWhiteNameThatStaysOnScreenWhereverItJitters) {
 }
 
 class CylinderLogo : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         logo = load("gfx/ZORPCYLI.ppm");
         ASSERT_NE(logo, nullptr);
@@ -253,7 +253,7 @@ uint32_t little(const std::vector<unsigned char> &bytes, size_t at, int count) {
 }
 
 class Samples : public ::testing::TestWithParam<int> {
-protected:
+  protected:
     void SetUp() override {
         sample = readSample(GetParam());
         ASSERT_GT(sample.bytes.size(), 44u) << "sample " << GetParam() << " is missing";
@@ -267,10 +267,15 @@ TEST_P(Samples, HasTheCanonicalHeaderOfSixteenBitMonoAt44100) {
     EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF");
     EXPECT_EQ(little(b, 4, 4), 36 + dataBytes);
     EXPECT_EQ(std::string(b.begin() + 8, b.begin() + 16), "WAVEfmt ");
-    const struct { size_t offset; int count; uint32_t value; } fields[] = {
+    const struct {
+        size_t offset;
+        int count;
+        uint32_t value;
+    } fields[] = {
         {16, 4, 16}, {20, 2, 1}, {22, 2, 1}, {24, 4, 44100}, {28, 4, 88200}, {32, 2, 2}, {34, 2, 16},
     };
-    for (const auto &field : fields) EXPECT_EQ(little(b, field.offset, field.count), field.value) << "offset " << field.offset;
+    for (const auto &field : fields)
+        EXPECT_EQ(little(b, field.offset, field.count), field.value) << "offset " << field.offset;
     EXPECT_EQ(std::string(b.begin() + 36, b.begin() + 40), "data");
     EXPECT_EQ(little(b, 40, 4), dataBytes);
     EXPECT_EQ(dataBytes % 2, 0u);
@@ -297,7 +302,9 @@ TEST_P(Samples, LoadsAsAtMostOneSecondOfUnclippedLoudValues) {
 TEST_P(Samples, LoopsWithoutAClick) {
     std::vector<int32_t> loop = sample.values;
     loop.resize(size_t(samplesPerSecond), 0);
-    auto step = [&](int i) { return std::abs(loop[size_t((i + 1) % samplesPerSecond)] - loop[size_t(i % samplesPerSecond)]); };
+    auto step = [&](int i) {
+        return std::abs(loop[size_t((i + 1) % samplesPerSecond)] - loop[size_t(i % samplesPerSecond)]);
+    };
     const int size = int(sample.values.size());
     std::vector<int> joins = {samplesPerSecond - 1};
     if (size < samplesPerSecond) joins.push_back(size - 1);

@@ -29,7 +29,7 @@ std::string readText(const fs::path &path) {
 
 // A fresh, empty folder that is removed again with the fixture.
 class ScratchFolder {
-public:
+  public:
     ScratchFolder() {
         std::string pattern = (fs::temp_directory_path() / "zorpgen-test-XXXXXX").string();
         if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
@@ -40,7 +40,7 @@ public:
     }
     const fs::path &path() const { return path_; }
 
-private:
+  private:
     fs::path path_;
 };
 
@@ -52,8 +52,8 @@ struct Outcome {
 // Runs the generator with the arguments (already quoted for the shell).
 Outcome generate(const std::string &arguments, const ScratchFolder &scratch) {
     const fs::path out = scratch.path() / "stdout", err = scratch.path() / "stderr";
-    const std::string command = std::string("'") + ZORPGEN_PATH + "' " + arguments + " >'" + out.string() + "' 2>'" +
-                                err.string() + "'";
+    const std::string command =
+        std::string("'") + ZORPGEN_PATH + "' " + arguments + " >'" + out.string() + "' 2>'" + err.string() + "'";
     Outcome run;
     const int raw = std::system(command.c_str());
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -115,8 +115,8 @@ TEST(Generator, FailsWithOneLineOnStandardError) {
         {"run folder is a file", "'" + plainFile.string() + "'"},
         {"snd is a file", "'" + blocked.string() + "'"},
         {"run folder below a file", "'" + (plainFile / "below").string() + "'"},
-        {"contact sheet cannot be written", "'" + (scratch.path() / "ok").string() + "' '" +
-                                                (plainFile / "sheet.ppm").string() + "'"},
+        {"contact sheet cannot be written",
+         "'" + (scratch.path() / "ok").string() + "' '" + (plainFile / "sheet.ppm").string() + "'"},
     };
     for (const auto &c : cases) {
         const Outcome run = generate(c.arguments, scratch);

@@ -57,10 +57,10 @@ TEST(ImgBlit, CopiesTheRectangleAndSkipsZeroWords) {
     ImagePtr src = image(3, 2, {1, 0, 3, 0, 5, 0xFF000000u});
     ImagePtr dst = filled(5, 4, 0xAA);
     IMGBlit(src.get(), dst.get(), 0, 0, 1, 1, 3, 2);
-    EXPECT_EQ(pixelsOf(dst.get()), (Pixels{0xAA, 0xAA, 0xAA, 0xAA, 0xAA,  //
-                                     0xAA, 1, 0xAA, 3, 0xAA,        //
-                                     0xAA, 0xAA, 5, 0xFF000000u, 0xAA,  // the top byte alone is not 0
-                                     0xAA, 0xAA, 0xAA, 0xAA, 0xAA}));
+    EXPECT_EQ(pixelsOf(dst.get()), (Pixels{0xAA, 0xAA, 0xAA, 0xAA,        0xAA,  //
+                                           0xAA, 1,    0xAA, 3,           0xAA,  //
+                                           0xAA, 0xAA, 5,    0xFF000000u, 0xAA,  // the top byte alone is not 0
+                                           0xAA, 0xAA, 0xAA, 0xAA,        0xAA}));
 }
 
 TEST(ImgBlit, SubRectangleOfTheSource) {
@@ -212,7 +212,8 @@ TEST(ImgBlend, ClipsAtEveryEdge) {
     IMGBlend(src.get(), dst.get(), 3, 3);    // one pixel at (3, 3)
     IMGBlend(src.get(), dst.get(), 3, -2);   // one pixel at (3, 0)
     IMGBlend(src.get(), dst.get(), -2, 3);   // one pixel at (0, 3)
-    EXPECT_EQ(pixelsOf(dst.get()), (Pixels{0x010101, 0, 0, 0x010101, 0, 0, 0, 0, 0, 0, 0, 0, 0x010101, 0, 0, 0x010101}));
+    EXPECT_EQ(pixelsOf(dst.get()),
+              (Pixels{0x010101, 0, 0, 0x010101, 0, 0, 0, 0, 0, 0, 0, 0, 0x010101, 0, 0, 0x010101}));
     // Fully outside: nothing.
     IMGClear(dst.get());
     const int placements[][2] = {{-3, 0}, {0, -3}, {4, 0}, {0, 4}, {INT_MAX, 0}, {INT_MIN, 0}, {0, INT_MIN}};
@@ -262,7 +263,8 @@ TEST(ImgDarken, MatchesThePerChannelFormulaExhaustively) {
         IMGDarken(img.get(), k);
         for (int i = 0; i < img->width; i++) {
             const uint32_t c = before[i];
-            int32_t r = int32_t(c & 0xFF0000) - (k << 16), g = int32_t(c & 0xFF00) - (k << 8), b = int32_t(c & 0xFF) - k;
+            int32_t r = int32_t(c & 0xFF0000) - (k << 16), g = int32_t(c & 0xFF00) - (k << 8),
+                    b = int32_t(c & 0xFF) - k;
             uint32_t want = uint32_t(std::max(r, 0) | std::max(g, 0) | std::max(b, 0));
             ASSERT_EQ(img->pixels[i], want) << "k " << k << " pixel " << std::hex << c;
         }
@@ -392,8 +394,8 @@ TEST(ImgBlendRow, MatchesThePerChannelFormulaForEveryAlpha) {
 TEST(ImgBlendColumn, BlendsOneColumnOnly) {
     ImagePtr img = filled(3, 3, 0x404040);
     IMGBlendColumn(img.get(), 1, 0xC0C0C0, 64);  // (0x40 * 192 + 0xC0 * 64) / 256 = 0x60
-    EXPECT_EQ(pixelsOf(img.get()), (Pixels{0x404040, 0x606060, 0x404040, 0x404040, 0x606060, 0x404040, 0x404040,
-                                     0x606060, 0x404040}));
+    EXPECT_EQ(pixelsOf(img.get()),
+              (Pixels{0x404040, 0x606060, 0x404040, 0x404040, 0x606060, 0x404040, 0x404040, 0x606060, 0x404040}));
 }
 
 TEST(ImgBlendSpan, BlendsColumnsX0ToX1ClippedToTheImage) {

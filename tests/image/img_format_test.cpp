@@ -66,8 +66,8 @@ void expectImage(IMG *img, int w, int h, const Pixels &pixels) {
     ASSERT_EQ(img->height, h);
     ASSERT_EQ(pixels.size(), size_t(w) * size_t(h));
     for (size_t i = 0; i < pixels.size(); i++)
-        EXPECT_EQ(img->pixels[i], pixels[i]) << "pixel " << i << std::hex << " got 0x" << img->pixels[i]
-                                             << " want 0x" << pixels[i];
+        EXPECT_EQ(img->pixels[i], pixels[i])
+            << "pixel " << i << std::hex << " got 0x" << img->pixels[i] << " want 0x" << pixels[i];
 }
 
 ImagePtr image(int w, int h, const Pixels &pixels) {
@@ -117,12 +117,20 @@ std::string bin(std::initializer_list<int> bytes) {
 
 const std::vector<Case> &loadCases() {
     static const std::vector<Case> cases = {
-        {"P6WithCommentLine", "P6\n# made by hand\n3 2\n255\n" + bin({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}),
-         3, 2, {0x010203, 0x040506, 0x070809, 0x0A0B0C, 0x0D0E0F, 0x101112}},
+        {"P6WithCommentLine",
+         "P6\n# made by hand\n3 2\n255\n" + bin({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}),
+         3,
+         2,
+         {0x010203, 0x040506, 0x070809, 0x0A0B0C, 0x0D0E0F, 0x101112}},
         {"P6DataStartsRightAfterTheLineOf255", "P6 1 1 255\n" + bin({10, 32, 35}), 1, 1, {0x0A2023}},
         {"P6ByteTenAndZeroAreData", "P6\n2 1\n255\n" + bin({10, 0, 255, 0, 10, 13}), 2, 1, {0x0A00FF, 0x000A0D}},
         {"CommentsBetweenEveryNumber", "P2 # a\n# b\n2 # c\n1\n# d\n255\n7 8\n", 2, 1, {0x070707, 0x080808}},
-        {"BlankLinesAndControlBytesBeforeTheMagic", "\n\n \t\r\x01\x7f\xff" "P1\n1 1\n1\n", 1, 1, {W}},
+        {"BlankLinesAndControlBytesBeforeTheMagic",
+         "\n\n \t\r\x01\x7f\xff"
+         "P1\n1 1\n1\n",
+         1,
+         1,
+         {W}},
         {"CommentBeforeTheMagic", "# header comment\nP5 1 1 255\n" + bin({200}), 1, 1, {0xC8C8C8}},
         {"P1TokensOneAndZero", "P1 2 1 1 0", 2, 1, {W, 0}},
         {"P1FourDigitsWithoutBlanksAreOneNumber", "P1 2 1 0101 0", 2, 1, {W, 0}},
@@ -133,8 +141,9 @@ const std::vector<Case> &loadCases() {
         {"P3ColoursRedFirst", "P3 2 1 255 255 0 0 0 10 11\n", 2, 1, {0xFF0000, 0x000A0B}},
         {"P3ComponentAbove255SpillsIntoTheChannelAbove", "P3 1 1 255 1 300 0\n", 1, 1, {0x012C00}},
         {"P3PixelNumbersSkipAnyNonDigits", "P3 1 1 255 #1x2y3\n", 1, 1, {0x010203}},
-        {"P4RowsArePaddedToWholeBytes", "P4 10 2\n" + bin({0xA5, 0xC0, 0xFF, 0x40}), 10, 2,
-         {W, 0, W, 0, 0, W, 0, W, W, W, W, W, W, W, W, W, W, W, 0, W}},
+        {"P4RowsArePaddedToWholeBytes", "P4 10 2\n" + bin({0xA5, 0xC0, 0xFF, 0x40}), 10, 2, {W, 0, W, 0, 0, W, 0,
+                                                                                             W, W, W, W, W, W, W,
+                                                                                             W, W, W, W, 0, W}},
         {"P4MostSignificantBitIsLeftmost", "P4 3 1\n" + bin({0x80}), 3, 1, {W, 0, 0}},
         {"P5RawMaxvalKept", "P5 2 1 15\n" + bin({15, 0}), 2, 1, {0x0F0F0F, 0}},
         {"P5ByteAbove127IsUnsigned", "P5 1 1 255\n" + bin({0x80}), 1, 1, {0x808080}},
@@ -148,15 +157,13 @@ const std::vector<Case> &loadCases() {
     return cases;
 }
 
-TEST(ImgLoad, TableOfTokenAndFormatCases) {
-    expectCases(loadCases(), load);
-}
+TEST(ImgLoad, TableOfTokenAndFormatCases) { expectCases(loadCases(), load); }
 
 TEST(ImgLoad, HashRightAfterDigitsReadsTheCommentAsTokens) {
     // Width 2 ends with '#'; "5" is the height, "255" the maxval, then 2 x 5 grey values.
     ImagePtr img = load("P2 2#5\n255 1 2 3 4 5 6 7 8 9 10\n");
-    expectImage(img.get(), 2, 5, {0x010101, 0x020202, 0x030303, 0x040404, 0x050505, 0x060606, 0x070707,
-                            0x080808, 0x090909, 0x0A0A0A});
+    expectImage(img.get(), 2, 5,
+                {0x010101, 0x020202, 0x030303, 0x040404, 0x050505, 0x060606, 0x070707, 0x080808, 0x090909, 0x0A0A0A});
 }
 
 TEST(ImgLoad, TheFilesOfTheDemoLoad) {
@@ -189,10 +196,24 @@ TEST(ImgLoadDeath, BadHeaders) {
 // through the hook; none hangs or reads on.
 TEST(ImgLoadDeath, TruncatedFilesEnd) {
     const char *truncated[] = {
-        "",  "   \n",  "P",        "P6",          "P6 3",          "P6 3 2",     "P6 3 2 255",
-        "P6 3 2 255\n", "P6 3 2 255\n\x01\x02", "# comment without end", "P2 2 1 255 7",
-        "P2 2 1 255 7 ", "P3 1 1 255 1 2", "P1 3 1 1 1", "P1 3 1 111", "P4 9 2\n\xff\xff\xff",
-        "P5 2 2 255\n\x01\x02\x03", "1 2 3 4 5 6 7 8 9",
+        "",
+        "   \n",
+        "P",
+        "P6",
+        "P6 3",
+        "P6 3 2",
+        "P6 3 2 255",
+        "P6 3 2 255\n",
+        "P6 3 2 255\n\x01\x02",
+        "# comment without end",
+        "P2 2 1 255 7",
+        "P2 2 1 255 7 ",
+        "P3 1 1 255 1 2",
+        "P1 3 1 1 1",
+        "P1 3 1 111",
+        "P4 9 2\n\xff\xff\xff",
+        "P5 2 2 255\n\x01\x02\x03",
+        "1 2 3 4 5 6 7 8 9",
     };
     for (const char *bytes : truncated) {
         SCOPED_TRACE(bytes);
@@ -209,11 +230,11 @@ TEST(ImgLoad, TruncatedFileFreesWhatItBuiltWhenTheHookReturnsByThrowing) {
 // Sound behaviour chosen: a size whose product overflows 32 bits ends before any
 // allocation, whatever the header says.
 TEST(ImgLoadDeath, OverflowingSizesEndBeforeAllocating) {
-    EXPECT_IMG_ERROR(load("P5 65536 65536 255\n\x01"));         // 2^32: 0 in 32 bits
-    EXPECT_IMG_ERROR(load("P5 65537 65537 255\n\x01"));         // wraps to 131073
-    EXPECT_IMG_ERROR(load("P5 4294967297 1 255\n\x01"));        // width wraps to 1
+    EXPECT_IMG_ERROR(load("P5 65536 65536 255\n\x01"));   // 2^32: 0 in 32 bits
+    EXPECT_IMG_ERROR(load("P5 65537 65537 255\n\x01"));   // wraps to 131073
+    EXPECT_IMG_ERROR(load("P5 4294967297 1 255\n\x01"));  // width wraps to 1
     EXPECT_IMG_ERROR(load("P5 99999999999999999999 1 255\n\x01"));
-    EXPECT_IMG_ERROR(load("P5 2147483648 1 255\n\x01"));        // beyond int
+    EXPECT_IMG_ERROR(load("P5 2147483648 1 255\n\x01"));  // beyond int
     EXPECT_IMG_ERROR(load("P6 3000000000 3 255\n\x01"));
 }
 
@@ -247,15 +268,21 @@ TEST(ImgLoad, HugeSizeInAShortFileEndsWithoutCommittingTheBuffer) {
 
 const std::vector<Case> &memoryCases() {
     static const std::vector<Case> cases = {
-        {"P6WithCommentLine", "P6\n# made by hand\n3 2\n255\n" + bin({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}),
-         3, 2, {0x010203, 0x040506, 0x070809, 0x0A0B0C, 0x0D0E0F, 0x101112}},
+        {"P6WithCommentLine",
+         "P6\n# made by hand\n3 2\n255\n" + bin({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}),
+         3,
+         2,
+         {0x010203, 0x040506, 0x070809, 0x0A0B0C, 0x0D0E0F, 0x101112}},
         {"P1OneDigitPerPixel", "P1 4 1 0101", 4, 1, {0, W, 0, W}},
         {"P1DigitsWithBlanks", "P1 2 2\n1 0\n0 9\n", 2, 2, {W, 0, 0, W}},
         {"P1WidthIsNotPadded", "P1 3 1 101", 3, 1, {W, 0, W}},
         {"P2Numbers", "P2 2 1 255 0 200\n", 2, 1, {0, 0xC8C8C8}},
         {"P3Numbers", "P3 1 1 255 1 300 0", 1, 1, {0x012C00}},
         // P4: width 10 becomes 16, the padding bits are pixels.
-        {"P4WidthPaddedToAMultipleOfEight", "P4 10 1\n" + bin({0xA5, 0xC1}), 16, 1,
+        {"P4WidthPaddedToAMultipleOfEight",
+         "P4 10 1\n" + bin({0xA5, 0xC1}),
+         16,
+         1,
          {W, 0, W, 0, 0, W, 0, W, W, W, 0, 0, 0, 0, 0, W}},
         {"P5", "P5 2 1 255\n" + bin({0, 255}), 2, 1, {0, 0xFFFFFF}},
         {"P5RawMaxvalKept", "P5 1 1 15\n" + bin({15}), 1, 1, {0x0F0F0F}},
@@ -271,13 +298,9 @@ const std::vector<Case> &memoryCases() {
     return cases;
 }
 
-TEST(ImgFromPNM, TableOfTokenAndFormatCasesBounded) {
-    expectCases(memoryCases(), fromMemory);
-}
+TEST(ImgFromPNM, TableOfTokenAndFormatCasesBounded) { expectCases(memoryCases(), fromMemory); }
 
-TEST(ImgFromPNM, TableOfTokenAndFormatCasesNulTerminated) {
-    expectCases(memoryCases(), fromText);
-}
+TEST(ImgFromPNM, TableOfTokenAndFormatCasesNulTerminated) { expectCases(memoryCases(), fromText); }
 
 TEST(ImgFromPNM, BinaryDataMayHoldNulBytesInTheOneArgumentForm) {
     const std::string bytes = "P6 2 1 255\n" + bin({0, 0, 0, 0, 1, 0});
@@ -318,8 +341,19 @@ TEST(ImgFromPNMDeath, TokenThatIsNeverConsumedEndsInsteadOfLooping) {
 
 TEST(ImgFromPNMDeath, TruncatedBoundedInputEnds) {
     const char *truncated[] = {
-        "", "P", "P5", "P5 1", "P5 1 1", "P5 1 1 255", "P5 1 1 255\n", "P6 2 1 255\n\x01\x02\x03",
-        "P4 9 1\n\xff", "P1 4 1 010", "P2 2 1 255 3", "P3 1 1 255 1 2", "# comment",
+        "",
+        "P",
+        "P5",
+        "P5 1",
+        "P5 1 1",
+        "P5 1 1 255",
+        "P5 1 1 255\n",
+        "P6 2 1 255\n\x01\x02\x03",
+        "P4 9 1\n\xff",
+        "P1 4 1 010",
+        "P2 2 1 255 3",
+        "P3 1 1 255 1 2",
+        "# comment",
     };
     for (const char *bytes : truncated) {
         SCOPED_TRACE(bytes);
@@ -329,8 +363,8 @@ TEST(ImgFromPNMDeath, TruncatedBoundedInputEnds) {
 
 // The one-argument form: the first NUL ends the text (header and P1-P3 numbers).
 TEST(ImgFromPNMDeath, TruncatedTextEndsAtTheFirstNul) {
-    const char *truncated[] = {"", "P", "P2", "P2 1", "P2 1 1", "P2 1 1 255", "P2 2 1 255 3",
-                               "P3 1 1 255 1 2", "P1 4 1 010", "# comment"};
+    const char *truncated[] = {
+        "", "P", "P2", "P2 1", "P2 1 1", "P2 1 1 255", "P2 2 1 255 3", "P3 1 1 255 1 2", "P1 4 1 010", "# comment"};
     for (const char *bytes : truncated) {
         SCOPED_TRACE(bytes);
         EXPECT_IMG_ERROR(fromText(bytes));
@@ -359,9 +393,7 @@ TEST(ImgFromPNM, HugeSizeInAShortBufferEndsWithoutCommittingTheBuffer) {
 const std::string headerEnd = "255\n";
 
 // The fixed part of the writer's output before the pixels, for a w x h image.
-std::string ppmHeader(int w, int h) {
-    return "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n";
-}
+std::string ppmHeader(int w, int h) { return "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n"; }
 
 TEST(ImgSavePPM, WritesTheExactHeaderCommentsAndPixelBytes) {
     ImagePtr img = image(1, 1, {0x0A0B0C});
@@ -512,8 +544,12 @@ TEST(ImgFromASCIIDeath, MissingMarkersEnd) {
 }
 
 TEST(ImgFromASCIIDeath, TruncatedTextEnds) {
-    const char *truncated[] = {"IMG{\nP3\n",       "IMG{\nP3\n2",      "IMG{\nP3\n2 1",
-                               "IMG{\nP3\n2 1\n255", "IMG{\nP3\n2 1\n255\n", "IMG{\nP3\n2 1\n255\n1 2 3 4 5",
+    const char *truncated[] = {"IMG{\nP3\n",
+                               "IMG{\nP3\n2",
+                               "IMG{\nP3\n2 1",
+                               "IMG{\nP3\n2 1\n255",
+                               "IMG{\nP3\n2 1\n255\n",
+                               "IMG{\nP3\n2 1\n255\n1 2 3 4 5",
                                "IMG{\nP3\n1 1\n255\n1 2 }\n"};
     for (const char *text : truncated) {
         SCOPED_TRACE(text);

@@ -5,9 +5,9 @@
 // hook throws so that the test sees the refusal without ending.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 
 #include "image/IMG.h"
 
@@ -91,12 +91,9 @@ struct TextCase {
 
 TEST_F(Bounds, ShortTextIsRefusedBeforeTheImageIsAllocated) {
     const TextCase textCases[] = {
-        {"IMG{\nP3\n2662 666666\n255\n1 2 3", false},
-        {"IMG{\nP3\n40000 40000\n255\n}\n", false},
-        {"IMG{\nP3\n2 1\n255\n1 2 3 4 5", false},
-        {"IMG{\nP3\n2 1\n255\n1 2 3 4 5 6", true},
-        {"IMG{\nP3\n2 1\n255\n1,2,3,4,5,6}", true},
-        {"IMG{\nP3\n0 7\n255\n}\n", true},
+        {"IMG{\nP3\n2662 666666\n255\n1 2 3", false}, {"IMG{\nP3\n40000 40000\n255\n}\n", false},
+        {"IMG{\nP3\n2 1\n255\n1 2 3 4 5", false},     {"IMG{\nP3\n2 1\n255\n1 2 3 4 5 6", true},
+        {"IMG{\nP3\n2 1\n255\n1,2,3,4,5,6}", true},   {"IMG{\nP3\n0 7\n255\n}\n", true},
     };
     for (const TextCase &c : textCases) {
         EXPECT_EQ(reads([&] { return IMGFromASCII(c.text); }), c.parses) << c.text;

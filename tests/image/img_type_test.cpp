@@ -201,7 +201,7 @@ TEST(ImgTypeDeath, ResizeRefusesNegativeAndOverflowingSizes) {
     ImagePtr img(IMGNew());
     EXPECT_IMG_ERROR(IMGResize(img.get(), -1, 4));
     EXPECT_IMG_ERROR(IMGResize(img.get(), 4, -1));
-    EXPECT_IMG_ERROR(IMGResize(img.get(), -2, -2));  // positive product, still refused
+    EXPECT_IMG_ERROR(IMGResize(img.get(), -2, -2));        // positive product, still refused
     EXPECT_IMG_ERROR(IMGResize(img.get(), 65536, 65536));  // 2^32 wraps to 0 in 32 bits
     EXPECT_IMG_ERROR(IMGResize(img.get(), 65537, 65537));  // wraps to a small positive number
     EXPECT_IMG_ERROR(IMGResize(img.get(), INT_MAX, 2));
@@ -248,9 +248,7 @@ TEST(ImgType, ErrorHookRunsTheInstalledHandlerAndLeavesTheImageIntact) {
     EXPECT_EQ(img->pixels[3], 9u);
 }
 
-TEST(ImgTypeDeath, ErrorWithoutHandlerExitsMinusOneSilently) {
-    EXPECT_IMG_ERROR(IMGError());
-}
+TEST(ImgTypeDeath, ErrorWithoutHandlerExitsMinusOneSilently) { EXPECT_IMG_ERROR(IMGError()); }
 
 void returningHandler() {}
 

@@ -39,9 +39,7 @@ inline zorptest::ImagePtr makeImage(int width, int height) {
 }
 
 inline std::vector<uint32_t> colours(const RASTER *r) { return {r->colours, r->colours + r->size}; }
-inline std::vector<uint32_t> pixels(const IMG *img) {
-    return {img->pixels, img->pixels + img->width * img->height};
-}
+inline std::vector<uint32_t> pixels(const IMG *img) { return {img->pixels, img->pixels + img->width * img->height}; }
 
 // One case of a refusal table: the call, given a raster of 5 colours at position 3, an
 // empty raster and a 7 x 6 image, prints errorLine once and leaves all three as they were.

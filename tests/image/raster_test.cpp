@@ -19,9 +19,7 @@
 
 #if ZORP_ADDRESS_SANITIZER
 // Under AddressSanitizer an allocation beyond 1 GiB fails the ordinary way.
-extern "C" const char *__asan_default_options() {
-    return "allocator_may_return_null=1:max_allocation_size_mb=1024";
-}
+extern "C" const char *__asan_default_options() { return "allocator_may_return_null=1:max_allocation_size_mb=1024"; }
 #endif
 
 using namespace rastertest;
@@ -32,13 +30,13 @@ namespace {
 
 const std::string errorLine = "RASTER error\n";
 
-
 int wrap(long long value, int size) { return int(((value % size) + size) % size); }
 
 uint32_t blendChannels(uint32_t c, uint32_t colour, int alpha) {
     uint32_t result = 0;
     for (int shift : {16, 8, 0}) {
-        uint32_t mixed = (((c >> shift) & 0xFF) * uint32_t(256 - alpha) + ((colour >> shift) & 0xFF) * uint32_t(alpha)) / 256;
+        uint32_t mixed =
+            (((c >> shift) & 0xFF) * uint32_t(256 - alpha) + ((colour >> shift) & 0xFF) * uint32_t(alpha)) / 256;
         result |= mixed << shift;
     }
     return result;
@@ -89,7 +87,11 @@ TEST(RasterTest, RefusalsPrintOneLineAndChangeNothing) {
     const std::string missing = std::string(ZORP_RUN_DIR) + "/no-such-dir/raster";
     const Case cases[] = {
         {"Free null", [](RASTER *, RASTER *, IMG *) { RASTERFree(nullptr); }},
-        {"Free of null", [](RASTER *, RASTER *, IMG *) { RASTER *none = nullptr; RASTERFree(&none); }},
+        {"Free of null",
+         [](RASTER *, RASTER *, IMG *) {
+             RASTER *none = nullptr;
+             RASTERFree(&none);
+         }},
         {"Equal null", [](RASTER *r, RASTER *, IMG *) { EXPECT_FALSE(RASTEREqual(r, nullptr)); }},
         {"Copy null", [](RASTER *, RASTER *, IMG *) { EXPECT_EQ(RASTERCopy(nullptr), nullptr); }},
         {"Resize null", [](RASTER *, RASTER *, IMG *) { RASTERResize(nullptr, 4); }},
@@ -199,9 +201,8 @@ struct PaintCase {
 
 // Lists longer, shorter and as long as the image, positions inside and outside the list.
 const PaintCase paintCases[] = {
-    {320, 240, 240, 10}, {320, 240, 240, 0}, {7, 20, 3, 2},  {20, 7, 6, 5},
-    {5, 5, 1, 0},        {9, 4, 13, 12},     {6, 6, 4, -1},  {6, 6, 4, 9},
-    {0, 5, 3, 1},        {5, 0, 3, 1},       {1, 1, 2, INT_MAX},
+    {320, 240, 240, 10}, {320, 240, 240, 0}, {7, 20, 3, 2}, {20, 7, 6, 5}, {5, 5, 1, 0},       {9, 4, 13, 12},
+    {6, 6, 4, -1},       {6, 6, 4, 9},       {0, 5, 3, 1},  {5, 0, 3, 1},  {1, 1, 2, INT_MAX},
 };
 
 TEST(RasterTest, DrawRowsPaintsEachRowFromThePosition) {
@@ -212,7 +213,8 @@ TEST(RasterTest, DrawRowsPaintsEachRowFromThePosition) {
         EXPECT_EQ(captureStdout([&] { RASTERDrawRows(r.get(), img.get()); }), "");
         for (int y = 0; y < c.height; y++) {
             for (int x = 0; x < c.width; x++) {
-                ASSERT_EQ(IMGGetPixel(img.get(), x, y), colourOf(wrap((long long)c.position + y, c.size))) << x << "," << y;
+                ASSERT_EQ(IMGGetPixel(img.get(), x, y), colourOf(wrap((long long)c.position + y, c.size)))
+                    << x << "," << y;
             }
         }
         EXPECT_EQ(r->position, c.position);
@@ -234,7 +236,8 @@ TEST(RasterTest, DrawColumnsPaintsEachColumnFromThePosition) {
         EXPECT_EQ(captureStdout([&] { RASTERDrawColumns(r.get(), img.get()); }), "");
         for (int y = 0; y < c.height; y++) {
             for (int x = 0; x < c.width; x++) {
-                ASSERT_EQ(IMGGetPixel(img.get(), x, y), colourOf(wrap((long long)c.position + x, c.size))) << x << "," << y;
+                ASSERT_EQ(IMGGetPixel(img.get(), x, y), colourOf(wrap((long long)c.position + x, c.size)))
+                    << x << "," << y;
             }
         }
     }
@@ -272,9 +275,7 @@ TEST(RasterTest, BlendRowsAndColumnsMoveEveryPixelTowardItsBar) {
 }
 
 TEST(RasterTest, ToIMGCopiesTheListIntoTheStartOfEveryRow) {
-    const struct {
-        int width, height, size;
-    } cases[] = {{8, 3, 4}, {4, 3, 8}, {5, 2, 5}, {0, 2, 3}, {3, 0, 3}};
+    const struct { int width, height, size; } cases[] = {{8, 3, 4}, {4, 3, 8}, {5, 2, 5}, {0, 2, 3}, {3, 0, 3}};
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " size " << c.size);
         RasterPtr r = makeRaster(c.size, 2);  // the position plays no part
@@ -293,8 +294,8 @@ TEST(RasterTest, ToIMGCopiesTheListIntoTheStartOfEveryRow) {
 TEST(RasterTest, StepAdvancesAndWrapsToZero) {
     const struct {
         int size, position, expected;
-    } cases[] = {{240, 0, 1}, {240, 238, 239}, {240, 239, 0}, {240, 500, 0}, {1, 0, 0},
-                 {0, 0, 0},   {5, -3, -2},     {5, INT_MAX, 0}};
+    } cases[] = {{240, 0, 1}, {240, 238, 239}, {240, 239, 0}, {240, 500, 0},
+                 {1, 0, 0},   {0, 0, 0},       {5, -3, -2},   {5, INT_MAX, 0}};
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << "size " << c.size << " at " << c.position);
         RasterPtr r = makeRaster(c.size, c.position);
@@ -418,20 +419,20 @@ void exitWithAllocationResult(int size, const std::function<void(RASTER *)> &ope
     const auto before = colours(r);
     failLargeAllocations();
     const std::string out = captureStdout([&] { operation(r); });
-    const bool unchanged = r->size == size && r->position == size - 1 &&
-                           std::equal(before.begin(), before.end(), r->colours);
+    const bool unchanged =
+        r->size == size && r->position == size - 1 && std::equal(before.begin(), before.end(), r->colours);
     std::exit(out == errorLine && unchanged ? 0 : 1);
 }
 
 TEST(RasterDeathTest, ResizeThatCannotAllocateKeepsTheRaster) {
-    EXPECT_EXIT(exitWithAllocationResult(16, [](RASTER *r) { RASTERResize(r, 400000000); }),
-                testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(exitWithAllocationResult(16, [](RASTER *r) { RASTERResize(r, 400000000); }), testing::ExitedWithCode(0),
+                "");
 }
 
 TEST(RasterDeathTest, BlurThatCannotAllocateKeepsTheColours) {
     // 50 million colours fit in the capped space; the blur's running sums do not.
-    EXPECT_EXIT(exitWithAllocationResult(50000000, [](RASTER *r) { RASTERBlur(r, 2); }),
-                testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(exitWithAllocationResult(50000000, [](RASTER *r) { RASTERBlur(r, 2); }), testing::ExitedWithCode(0),
+                "");
 }
 
 }  // namespace

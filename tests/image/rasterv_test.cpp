@@ -21,11 +21,11 @@ namespace {
 
 const std::string errorLine = "RASTERV error\n";
 
-
 uint32_t blendChannels(uint32_t c, uint32_t colour, int alpha) {
     uint32_t result = 0;
     for (int shift : {16, 8, 0}) {
-        uint32_t mixed = (((c >> shift) & 0xFF) * uint32_t(256 - alpha) + ((colour >> shift) & 0xFF) * uint32_t(alpha)) / 256;
+        uint32_t mixed =
+            (((c >> shift) & 0xFF) * uint32_t(256 - alpha) + ((colour >> shift) & 0xFF) * uint32_t(alpha)) / 256;
         result |= mixed << shift;
     }
     return result;
@@ -130,7 +130,8 @@ TEST(RasterVTest, DrawBlendsEachRowTowardItsColour) {
             for (int y = 0; y < c.height; y++) {
                 const int index = ((c.position + y) % c.size + c.size) % c.size;
                 for (int x = 0; x < c.width; x++) {
-                    ASSERT_EQ(IMGGetPixel(img.get(), x, y), blendChannels(before[y * c.width + x], colourOf(index), alpha))
+                    ASSERT_EQ(IMGGetPixel(img.get(), x, y),
+                              blendChannels(before[y * c.width + x], colourOf(index), alpha))
                         << x << "," << y;
                 }
             }

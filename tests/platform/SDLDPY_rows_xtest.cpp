@@ -39,7 +39,7 @@ IMG *Patterned(int width, int height) {
 }
 
 class Rows : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         d = SDLDPYNew();
         ASSERT_NE(d, nullptr);
@@ -65,15 +65,16 @@ protected:
         Words words;
         const auto *row = static_cast<const unsigned char *>(screen->pixels);
         for (int y = 0; y < screen->h; y++, row += screen->pitch)
-            words.insert(words.end(), reinterpret_cast<const Uint32 *>(row), reinterpret_cast<const Uint32 *>(row) + screen->w);
+            words.insert(words.end(), reinterpret_cast<const Uint32 *>(row),
+                         reinterpret_cast<const Uint32 *>(row) + screen->w);
         return words;
     }
     // The image's top-left part made a surface of its own, converted to the display's
     // format and blitted at (0, 0).
     void ConvertAndBlit(IMG *img) {
         const int width = std::min(img->width, d->width), height = std::min(img->height, d->height);
-        SDL_Surface *frame = SDL_CreateRGBSurfaceFrom(img->pixels, width, height, 32, img->width * 4, 0xFF0000,
-                                                      0xFF00, 0xFF, 0xFF000000);
+        SDL_Surface *frame = SDL_CreateRGBSurfaceFrom(img->pixels, width, height, 32, img->width * 4, 0xFF0000, 0xFF00,
+                                                      0xFF, 0xFF000000);
         ASSERT_NE(frame, nullptr);
         SDL_Surface *converted = SDL_DisplayFormat(frame);
         ASSERT_NE(converted, nullptr);

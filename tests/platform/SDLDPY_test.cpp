@@ -35,7 +35,7 @@ std::vector<unsigned char> ScreenBytes() {
 }
 
 class Display : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override {
         if (image != nullptr) IMGFree(&image);
         if (SDLDPYSlot != nullptr) {
@@ -78,9 +78,7 @@ TEST_F(Display, NewOpensA256ModeAndASecondNewHandsBackTheSameRecord) {
 
 TEST_F(Display, SetModeRecordsTheSizeTheDepthAndTheCaption) {
     SDLDPY *d = SDLDPYNew();
-    const struct {
-        int width, height;
-    } sizes[] = {{320, 240}, {1, 1}, {640, 480}, {17, 3}, {320, 240}};
+    const struct { int width, height; } sizes[] = {{320, 240}, {1, 1}, {640, 480}, {17, 3}, {320, 240}};
     for (const auto &size : sizes) {
         SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
         SDL_WM_SetCaption("other", "other");
@@ -122,8 +120,8 @@ TEST_F(Display, FamilyOperationsAcceptOnlyTheDisplay) {
     EXPECT_EQ(SDLDPYFromASCII(""), nullptr);
     SDLDPY *d = SDLDPYNew();
     EXPECT_TRUE(SDLDPYEqual(d, d));
-    const std::pair<SDLDPY *, SDLDPY *> unequal[] = {
-        {d, &foreign}, {&foreign, d}, {&foreign, &foreign}, {nullptr, d}, {d, nullptr}, {nullptr, nullptr}};
+    const std::pair<SDLDPY *, SDLDPY *> unequal[] = {{d, &foreign}, {&foreign, d}, {&foreign, &foreign},
+                                                     {nullptr, d},  {d, nullptr},  {nullptr, nullptr}};
     for (const auto &[a, b] : unequal) EXPECT_FALSE(SDLDPYEqual(a, b));
 
     EXPECT_EQ(SDLDPYCopy(d), d);

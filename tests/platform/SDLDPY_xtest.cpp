@@ -43,7 +43,7 @@ constexpr NamedShow wholeImageShows[] = {
 std::string Size(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
 
 class Screen : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         d = SDLDPYNew();
         ASSERT_NE(d, nullptr);
@@ -58,9 +58,8 @@ protected:
     }
     bool HasImageLayout() {
         screen = SDL_GetVideoSurface();
-        return screen != nullptr && screen->format->BitsPerPixel == 32 &&
-               screen->format->Rmask == 0xFF0000 && screen->format->Gmask == 0xFF00 &&
-               screen->format->Bmask == 0xFF && screen->pitch == screen->w * 4;
+        return screen != nullptr && screen->format->BitsPerPixel == 32 && screen->format->Rmask == 0xFF0000 &&
+               screen->format->Gmask == 0xFF00 && screen->format->Bmask == 0xFF && screen->pitch == screen->w * 4;
     }
     void Fill() { SDL_FillRect(screen, nullptr, fillColour); }
     Uint32 At(int x, int y) const {
@@ -77,8 +76,8 @@ protected:
                 const Uint32 expected = inside ? img->pixels[size_t(y) * img->width + x] & 0xFFFFFF : fillColour;
                 if (At(x, y) == expected) continue;
                 if (wrong++ == 0)
-                    first = "(" + std::to_string(x) + "," + std::to_string(y) + ") is " +
-                            std::to_string(At(x, y)) + ", expected " + std::to_string(expected);
+                    first = "(" + std::to_string(x) + "," + std::to_string(y) + ") is " + std::to_string(At(x, y)) +
+                            ", expected " + std::to_string(expected);
             }
         }
         if (wrong == 0) return ::testing::AssertionSuccess();
@@ -91,8 +90,8 @@ protected:
 TEST_F(Screen, ShowPutsTheImageTopLeftAndLeavesTheRestOfTheScreen) {
     const struct {
         int width, height;
-    } sizes[] = {{100, 50}, {320, 240}, {400, 300}, {1, 240}, {320, 1}, {1, 1},
-                 {500, 10}, {10, 500}, {319, 241}, {2000, 2}};
+    } sizes[] = {{100, 50}, {320, 240}, {400, 300}, {1, 240},   {320, 1},
+                 {1, 1},    {500, 10},  {10, 500},  {319, 241}, {2000, 2}};
     for (const auto &size : sizes) {
         SCOPED_TRACE(Size(size.width, size.height));
         Image img = Patterned(size.width, size.height);
@@ -103,9 +102,7 @@ TEST_F(Screen, ShowPutsTheImageTopLeftAndLeavesTheRestOfTheScreen) {
 }
 
 TEST_F(Screen, ShowOfAnImageWithoutPixelsToShowChangesNothing) {
-    const struct {
-        int width, height;
-    } sizes[] = {{0, 0}, {0, 240}, {320, 0}};
+    const struct { int width, height; } sizes[] = {{0, 0}, {0, 240}, {320, 0}};
     for (const auto &size : sizes) {
         SCOPED_TRACE(Size(size.width, size.height));
         Image img = Patterned(size.width, size.height);
@@ -188,9 +185,7 @@ TEST_F(Screen, ModeRecordDepthAndCaption) {
 }
 
 TEST_F(Screen, ANegativeSizeLeavesTheModeAndTheRecord) {
-    const struct {
-        int width, height;
-    } sizes[] = {{-1, 240}, {320, -1}, {-640, -480}, {INT_MIN, 0}};
+    const struct { int width, height; } sizes[] = {{-1, 240}, {320, -1}, {-640, -480}, {INT_MIN, 0}};
     for (const auto &size : sizes) {
         SCOPED_TRACE(Size(size.width, size.height));
         SDLDPYSetMode(d, size.width, size.height);

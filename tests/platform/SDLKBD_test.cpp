@@ -31,7 +31,7 @@ SDL_Event ofType(Uint8 type) {
 int pendingEvents() { return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_ALLEVENTS); }
 
 class Keyboard : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         display = SDLDPYNew();
         ASSERT_NE(display, nullptr);
@@ -56,10 +56,9 @@ TEST_F(Keyboard, APressLeavesTheLowByteOfTheKeySymbol) {
         SDLKey sym;
         int expected;
     } cases[] = {
-        {SDLK_a, 'a'},     {SDLK_q, 'q'},      {SDLK_SPACE, 32},   {SDLK_ESCAPE, 27},
-        {SDLK_3, '3'},     {SDLK_RETURN, 13},  {SDLK_BACKSPACE, 8}, {SDLK_TAB, 9},
-        {SDLK_F2, 27},     {SDLK_F7, 32},      {SDLK_KP0, 0},      {SDLK_UP, 273 & 0xFF},
-        {SDLK_WORLD_95, 255}, {SDLK_DELETE, 127},
+        {SDLK_a, 'a'},     {SDLK_q, 'q'},         {SDLK_SPACE, 32},     {SDLK_ESCAPE, 27},  {SDLK_3, '3'},
+        {SDLK_RETURN, 13}, {SDLK_BACKSPACE, 8},   {SDLK_TAB, 9},        {SDLK_F2, 27},      {SDLK_F7, 32},
+        {SDLK_KP0, 0},     {SDLK_UP, 273 & 0xFF}, {SDLK_WORLD_95, 255}, {SDLK_DELETE, 127},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE("symbol " + std::to_string(c.sym));
@@ -104,7 +103,7 @@ TEST_F(Keyboard, AKeyIsReadInOneFrameOnly) {
     push({press(SDLK_SPACE)});
     SDLKBDGetKey(kbd);
     ASSERT_EQ(kbd->key[0], ' ');
-    kbd->key[0] = 0;  // the caller consumes it
+    kbd->key[0] = 0;    // the caller consumes it
     SDLKBDGetKey(kbd);  // the key is still held: no repeat arrives
     EXPECT_EQ(kbd->key[0], 0);
     for (int i = 1; i < 8; i++) EXPECT_EQ(kbd->key[i], 0);

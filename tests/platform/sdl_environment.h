@@ -9,13 +9,12 @@
 #include "platform/SDLDPY.h"
 
 class SdlEnvironment : public ::testing::Environment {
-public:
+  public:
     void SetUp() override { ASSERT_EQ(SDL_Init(SDL_INIT_NOPARACHUTE), 0) << SDL_GetError(); }
     void TearDown() override { SDL_Quit(); }
 };
 
-inline ::testing::Environment *const sdlEnvironment =
-    ::testing::AddGlobalTestEnvironment(new SdlEnvironment);
+inline ::testing::Environment *const sdlEnvironment = ::testing::AddGlobalTestEnvironment(new SdlEnvironment);
 
 struct NamedShow {
     const char *name;

@@ -85,8 +85,8 @@ struct DataFolders {
     zorptest::TempFolder temporary;
     std::string root;  // its path as the working folder shows it (no symbolic links)
     DataFolders() {
-        for (const char *folder : {"both/gfx", "both/snd", "gfxOnly/gfx", "fileGfx/snd", "empty", "installed/gfx",
-                                   "installed/snd"})
+        for (const char *folder :
+             {"both/gfx", "both/snd", "gfxOnly/gfx", "fileGfx/snd", "empty", "installed/gfx", "installed/snd"})
             zorptest::WriteFile(temporary.file(std::string(folder) + "/.keep"), "");
         zorptest::WriteFile(temporary.file("fileGfx/gfx"), "not a folder");
         char resolved[PATH_MAX];
@@ -101,10 +101,10 @@ struct DataFolders {
 };
 
 struct DataCase {
-    const char *working;    // under the root
-    const char *given;      // --data, or null when not given
-    const char *installed;  // null when the program's place is unknown
-    const char *found;      // null when none
+    const char *working;              // under the root
+    const char *given;                // --data, or null when not given
+    const char *installed;            // null when the program's place is unknown
+    const char *found;                // null when none
     std::vector<const char *> named;  // in the line when none is found
 };
 
@@ -120,7 +120,10 @@ TEST(PlayerData, TheFolderNamedFirstThenTheWorkingFolderThenTheInstalledOne) {
         // Named with --data: that folder or none, even where the working folder has the data.
         {"both", "@/empty", "@/installed", nullptr, {"no gfx/ and snd/ in @/empty, the folder --data names"}},
         {"both", "missing", "@/installed", nullptr, {"in missing, the folder --data names"}},
-        {"empty", nullptr, "@/gfxOnly", nullptr,
+        {"empty",
+         nullptr,
+         "@/gfxOnly",
+         nullptr,
          {"no gfx/ and snd/ in the working folder @/empty, nor in @/gfxOnly; --data DIR names a folder"}},
         {"fileGfx", nullptr, "@/missing", nullptr, {"the working folder @/fileGfx,", "nor in @/missing;"}},
         {"empty", nullptr, "", nullptr, {"the working folder @/empty,", "nor in an installed data folder"}},
@@ -136,7 +139,8 @@ TEST(PlayerData, TheFolderNamedFirstThenTheWorkingFolderThenTheInstalledOne) {
                      (c.installed ? installed : "(unknown)"));
         ASSERT_EQ(chdir(folders.expand("@/").append(c.working).c_str()), 0);
         testing::internal::CaptureStderr();
-        const char *found = PLAYERFindData(c.given ? given.c_str() : nullptr, c.installed ? installed.c_str() : nullptr);
+        const char *found =
+            PLAYERFindData(c.given ? given.c_str() : nullptr, c.installed ? installed.c_str() : nullptr);
         const std::string line = testing::internal::GetCapturedStderr();
         if (c.found) {
             EXPECT_EQ(found ? std::string(found) : "(none)", folders.expand(c.found));

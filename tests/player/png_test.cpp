@@ -160,8 +160,8 @@ TEST_F(PngTest, FailuresSayWhyAndLeaveNothing) {
     if (geteuid() != 0) {  // root writes into a read-only folder all the same
         chmod(folder.c_str(), 0500);
         char error[256] = "";
-        EXPECT_EQ(PNGWrite((folder + "/still.png").c_str(), sourceWords.data(), sourceWidth, sourceHeight,
-                           sourceWidth, sourceHeight, PNGBackground::opaque, PNGTarget::keep, error, sizeof error),
+        EXPECT_EQ(PNGWrite((folder + "/still.png").c_str(), sourceWords.data(), sourceWidth, sourceHeight, sourceWidth,
+                           sourceHeight, PNGBackground::opaque, PNGTarget::keep, error, sizeof error),
                   PNGResult::failed);
         chmod(folder.c_str(), 0700);
         EXPECT_TRUE(names().empty());
@@ -176,7 +176,8 @@ TEST(Icon, OneDrawingAtEverySize) {
     ASSERT_EQ(drawing.error, "");
     for (int size : {32, 48, 128, 192, 256, 512}) {
         SCOPED_TRACE(size);
-        const DecodedPicture icon = DecodePicture(std::string(ZORP_ICON_DIR) + "/zorpdemo-" + std::to_string(size) + ".png");
+        const DecodedPicture icon =
+            DecodePicture(std::string(ZORP_ICON_DIR) + "/zorpdemo-" + std::to_string(size) + ".png");
         ASSERT_EQ(icon.error, "");
         EXPECT_EQ(icon.pixelFormat, "rgba");
         ASSERT_EQ(icon.picture.width, size);

@@ -54,7 +54,7 @@ const std::string &dataFolder() {
 const std::vector<std::string> offline = {"DISPLAY", "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=alsa"};
 
 ProgramResult runPlayer(const std::vector<std::string> &arguments, const std::string &folder = dataFolder(),
-                  long fileSizeLimit = 0) {
+                        long fileSizeLimit = 0) {
     std::vector<std::string> command = {player};
     command.insert(command.end(), arguments.begin(), arguments.end());
     return zorptest::RunProgram(command, ProgramOptions{folder, offline, fileSizeLimit}, generousWait);
@@ -141,7 +141,8 @@ TEST(Recorder, LosslessFileHoldsEveryFrameAndSoundValueOfTheDemo) {
     zorptest::TempFolder out;
     // Across all three parts (the third starts at frame 2250) and into the fade.
     constexpr int frames = 2300;
-    const ProgramResult run = runPlayer({"--record", out.file("show.mkv"), "--scale", "1", "--frames", std::to_string(frames)});
+    const ProgramResult run =
+        runPlayer({"--record", out.file("show.mkv"), "--scale", "1", "--frames", std::to_string(frames)});
     ASSERT_TRUE(run.ended);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "");
@@ -195,7 +196,8 @@ TEST_P(CompressedFile, DecodesWithItsCodecsRateAndLength) {
     zorptest::TempFolder out;
     const std::string file = out.file(std::string("clip") + c.ending);
     constexpr int frames = 60;
-    const ProgramResult run = runPlayer({"--record", file, "--frames", std::to_string(frames), "--fps", std::to_string(c.fps)});
+    const ProgramResult run =
+        runPlayer({"--record", file, "--frames", std::to_string(frames), "--fps", std::to_string(c.fps)});
     ASSERT_EQ(run.status, 0) << run.err;
     const DecodedVideo video = DecodeVideo(file);
     ASSERT_EQ(video.error, "");
@@ -204,7 +206,8 @@ TEST_P(CompressedFile, DecodesWithItsCodecsRateAndLength) {
     EXPECT_EQ(video.pixelFormat, "yuv420p");
     EXPECT_EQ(video.width, 960);  // scale 3
     EXPECT_EQ(video.height, 720);
-    EXPECT_EQ(video.rateNumerator, c.fps * video.rateDenominator) << video.rateNumerator << "/" << video.rateDenominator;
+    EXPECT_EQ(video.rateNumerator, c.fps * video.rateDenominator)
+        << video.rateNumerator << "/" << video.rateDenominator;
     EXPECT_EQ(video.frames, frames + fadeFrames);
     const double seconds = double(frames + fadeFrames) / c.fps;
     EXPECT_NEAR(video.duration, seconds, 0.1);
@@ -265,7 +268,8 @@ TEST(Recorder, BadInputIsRefusedWithOneLineAndTheUsage) {
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err.rfind(std::string("zorpplay: ") + c.problem, 0), 0u) << run.err;
         EXPECT_EQ(lineCount(run.err), 4) << "the problem and the three usage lines:\n" << run.err;
-        EXPECT_NE(run.err.find("\nusage: zorpplay [--fps N] [--scale N] [--fullscreen] [--data DIR]\n"), std::string::npos);
+        EXPECT_NE(run.err.find("\nusage: zorpplay [--fps N] [--scale N] [--fullscreen] [--data DIR]\n"),
+                  std::string::npos);
         EXPECT_TRUE(folderEntries(folder.path()).empty()) << "something was written";
     }
 }
@@ -279,8 +283,8 @@ TEST(Recorder, HelpGoesToStandardOutput) {
                             "       zorpplay --help | --version\n",
                             0),
               0u);
-    for (const char *word : {"--fullscreen", "--record FILE", "--frames N", "--data DIR", "--version", ".mp4", ".mkv",
-                             "SIGINT", "130"})
+    for (const char *word :
+         {"--fullscreen", "--record FILE", "--frames N", "--data DIR", "--version", ".mp4", ".mkv", "SIGINT", "130"})
         EXPECT_NE(run.out.find(word), std::string::npos) << word;
 }
 
@@ -324,13 +328,15 @@ TEST(Recorder, WithoutTheDataItSaysWhereItLookedAndWritesNothing) {
     char resolved[PATH_MAX];
     const std::string working = realpath(here.path().c_str(), resolved) ? resolved : here.path();
     // The build's zorpplay has no installation around it: ../share/zorpdemo from its folder.
-    const std::string installed = std::string(ZORP_RUN_DIR).substr(0, std::string(ZORP_RUN_DIR).rfind('/')) +
-                                  "/share/zorpdemo";
+    const std::string installed =
+        std::string(ZORP_RUN_DIR).substr(0, std::string(ZORP_RUN_DIR).rfind('/')) + "/share/zorpdemo";
     const NoData cases[] = {
         {{"--record", "clip.mkv", "--frames", "10"},
          {"zorpplay: no gfx/ and snd/ in the working folder " + working + ", nor in " + installed + "; --data DIR"}},
-        {{"--record", "clip.mkv", "--data", "missing"}, {"zorpplay: no gfx/ and snd/ in missing, the folder --data names"}},
-        {{"--data", here.path(), "--fps", "30"}, {"zorpplay: no gfx/ and snd/ in " + here.path() + ", the folder --data names"}},
+        {{"--record", "clip.mkv", "--data", "missing"},
+         {"zorpplay: no gfx/ and snd/ in missing, the folder --data names"}},
+        {{"--data", here.path(), "--fps", "30"},
+         {"zorpplay: no gfx/ and snd/ in " + here.path() + ", the folder --data names"}},
     };
     for (const NoData &c : cases) {
         SCOPED_TRACE(c.arguments.back());
@@ -345,8 +351,8 @@ TEST(Recorder, WithoutTheDataItSaysWhereItLookedAndWritesNothing) {
 }
 
 struct OutputFailure {
-    const char *target;    // under the test's folder unless absolute
-    const char *because;   // in the line
+    const char *target;   // under the test's folder unless absolute
+    const char *because;  // in the line
     long fileSizeLimit;
 };
 
@@ -442,7 +448,8 @@ TEST(Recorder, ADataFileThatCannotBeReadIsNamed) {
             ASSERT_TRUE(zorptest::WriteFile(data.file(c.file), "neither a picture nor a sound\n"));
         }
         if (c.damage == Damage::wideBall) {
-            ASSERT_TRUE(zorptest::WritePnm(data.file(c.file), zorptest::MakeBall(320, 10, 1), zorptest::Pnm::rawColour));
+            ASSERT_TRUE(
+                zorptest::WritePnm(data.file(c.file), zorptest::MakeBall(320, 10, 1), zorptest::Pnm::rawColour));
         }
         const ProgramResult run = runPlayer({"--record", data.file("clip.mkv"), "--frames", "10"}, data.path());
         ASSERT_TRUE(run.ended);

@@ -30,7 +30,8 @@ void showAndCheck(SDLDPY *display, IMG *image) {
         faults.Note(frame, "the window is not twice the screen's size");
     } else {
         for (int y = 0; y < window->h && faults.count == 0; y++) {
-            const auto *row = reinterpret_cast<const Uint32 *>(static_cast<const uint8_t *>(window->pixels) + y * window->pitch);
+            const auto *row =
+                reinterpret_cast<const Uint32 *>(static_cast<const uint8_t *>(window->pixels) + y * window->pitch);
             for (int x = 0; x < window->w; x++) {
                 const uint32_t expected = image->pixels[(y / scale) * image->width + x / scale] & 0xFFFFFF;
                 if ((row[x] & 0xFFFFFF) == expected) continue;
@@ -96,8 +97,9 @@ TEST(PlayerShow, ThePlayersKeysNeverReachTheDemo) {
     ASSERT_TRUE(uArrived) << "u did not arrive within 10 s";
     for (const SDL_KeyboardEvent &key : queued)
         for (SDLKey playerKey : {SDLK_F11, SDLK_F12, SDLK_PAUSE, SDLK_RETURN})
-            EXPECT_NE(key.keysym.sym, playerKey) << SDL_GetKeyName(playerKey) << (key.type == SDL_KEYDOWN ? " down" : " up")
-                                                 << " reached the demo's queue";
+            EXPECT_NE(key.keysym.sym, playerKey)
+                << SDL_GetKeyName(playerKey) << (key.type == SDL_KEYDOWN ? " down" : " up")
+                << " reached the demo's queue";
 }
 
 }  // namespace

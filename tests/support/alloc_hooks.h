@@ -17,10 +17,10 @@ constexpr bool allocationHooksActive = !ZORP_SANITIZED;
 inline std::atomic<bool> counting{false};
 inline std::atomic<long> allocations{0};
 inline std::atomic<long> releases{0};
-inline std::atomic<size_t> largestRequest{0};  // bytes of the largest request seen
-inline long callocsBeforeFailure = -1;         // -1: every calloc succeeds
-inline bool callocFailed = false;              // set when a calloc was made to fail
-inline std::atomic<long> liveBlocks{0};        // blocks handed out and not yet released
+inline std::atomic<size_t> largestRequest{0};     // bytes of the largest request seen
+inline long callocsBeforeFailure = -1;            // -1: every calloc succeeds
+inline bool callocFailed = false;                 // set when a calloc was made to fail
+inline std::atomic<long> liveBlocks{0};           // blocks handed out and not yet released
 inline std::atomic<long> callsBeforeFailure{-1};  // of malloc, calloc and realloc; -1: none fails
 inline std::atomic<bool> callFailed{false};       // set when such a call was made to fail
 

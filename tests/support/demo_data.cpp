@@ -13,7 +13,7 @@ constexpr int ballSizes[demoBallCount][2] = {
 
 // Sample lengths in values: short ones, one exactly a second, a few longer.
 constexpr int sampleLengths[demoSampleCount] = {
-    1,     100,   999,   4410,  44100, 11025, 22050, 30000, 44099, 44101, 50000, 3,     500,
+    1,     100,   999,   4410,  44100, 11025, 22050, 30000, 44099, 44101, 50000,  3,     500,
     88199, 12345, 88200, 20000, 7,     33333, 2205,  40000, 1000,  2,     100000, 16000,
 };
 

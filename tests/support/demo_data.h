@@ -21,15 +21,15 @@ uint8_t FontGlyphRow(int code, int row);
 bool FontPixelLit(int code, int column, int row);
 
 struct DemoDataSizes {
-    int logoWidth = 150, logoHeight = 37;               // gfx/ZORP.pbm
-    int cylinderWidth = 336, cylinderHeight = 40;       // gfx/ZORPCYLI.ppm, wider than the screen
+    int logoWidth = 150, logoHeight = 37;          // gfx/ZORP.pbm
+    int cylinderWidth = 336, cylinderHeight = 40;  // gfx/ZORPCYLI.ppm, wider than the screen
 };
 
 struct DemoData {
-    Picture font;                            // 128 x 64, 8 x 8 cells for codes 0 to 127
-    Picture logo;                            // bitmap: 0xFFFFFF where set
-    Picture cylinderLogo;                    // colour, with transparent holes
-    std::array<Picture, demoBallCount> balls;            // index 0 = "a"
+    Picture font;                                               // 128 x 64, 8 x 8 cells for codes 0 to 127
+    Picture logo;                                               // bitmap: 0xFFFFFF where set
+    Picture cylinderLogo;                                       // colour, with transparent holes
+    std::array<Picture, demoBallCount> balls;                   // index 0 = "a"
     std::array<std::vector<int16_t>, demoSampleCount> samples;  // index = the number in the name
 };
 

@@ -33,8 +33,12 @@ std::string PnmBytes(const Picture &picture, Pnm type) {
         for (int x = 0; x < picture.width; x++) {
             const uint32_t word = picture.at(x, y);
             switch (type) {
-                case Pnm::plainBitmap: plainNumber(word != 0); break;
-                case Pnm::plainGrey: plainNumber(channel(word, 0)); break;
+                case Pnm::plainBitmap:
+                    plainNumber(word != 0);
+                    break;
+                case Pnm::plainGrey:
+                    plainNumber(channel(word, 0));
+                    break;
                 case Pnm::plainColour:
                     plainNumber(channel(word, 16));
                     plainNumber(channel(word, 8));
@@ -47,7 +51,9 @@ std::string PnmBytes(const Picture &picture, Pnm type) {
                         packed = 0;
                     }
                     break;
-                case Pnm::rawGrey: bytes.push_back(char(channel(word, 0))); break;
+                case Pnm::rawGrey:
+                    bytes.push_back(char(channel(word, 0)));
+                    break;
                 case Pnm::rawColour:
                     bytes.push_back(char(channel(word, 16)));
                     bytes.push_back(char(channel(word, 8)));

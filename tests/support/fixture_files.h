@@ -38,7 +38,7 @@ bool WriteWav(const std::string &path, const std::vector<int16_t> &values);
 // when the object goes; Enter makes it the working folder (and the destructor
 // goes back to the folder that was current before).
 class TempFolder {
-public:
+  public:
     TempFolder();
     ~TempFolder();
     TempFolder(const TempFolder &) = delete;
@@ -48,7 +48,7 @@ public:
     std::string file(const std::string &name) const { return path_ + "/" + name; }
     void Enter();
 
-private:
+  private:
     std::string path_;
     std::string previous_;
 };

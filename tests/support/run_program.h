@@ -25,7 +25,7 @@ struct ProgramResult {
 
 // A running child. The destructor kills one that was never waited for.
 class Program {
-public:
+  public:
     Program(const std::vector<std::string> &arguments, const ProgramOptions &options = {});
     ~Program();
     Program(const Program &) = delete;
@@ -34,7 +34,7 @@ public:
     pid_t pid() const { return pid_; }
     ProgramResult Wait(std::chrono::milliseconds limit);
 
-private:
+  private:
     pid_t pid_ = -1;
     std::string outputFolder_;
 };

@@ -47,9 +47,12 @@ TEST(CursorTest, NextWrapsAnyStep) {
     const struct {
         int length, pos, step, expected;
     } cases[] = {
-        {16, 0, -1, 15},       {16, 0, 19, 3},       {16, 0, -33, 15},         {16, 15, 1, 0},
-        {16, -3, 1, 14},       {16, 40, 0, 8},       {1, 0, 12345, 0},         {25, 3, -28, 0},
-        {16, 0, INT_MAX, 15},  {16, 15, INT_MAX, 14}, {16, 5, INT_MIN, 5},     {16, -7, INT_MIN, 9},
+        {16, 0, -1, 15},          {16, 0, 19, 3},
+        {16, 0, -33, 15},         {16, 15, 1, 0},
+        {16, -3, 1, 14},          {16, 40, 0, 8},
+        {1, 0, 12345, 0},         {25, 3, -28, 0},
+        {16, 0, INT_MAX, 15},     {16, 15, INT_MAX, 14},
+        {16, 5, INT_MIN, 5},      {16, -7, INT_MIN, 9},
         {7, INT_MAX, INT_MAX, 2}, {INT_MAX, INT_MAX - 1, INT_MAX, INT_MAX - 1},
     };
     for (const auto &c : cases) {

@@ -14,7 +14,7 @@ namespace {
 
 // The glyph font (8 x 8 cells for codes 0 to 127) drawing into a 40 x 20 image.
 class FontTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         font = makeGlyphFont();
         dest = makeBackground(40, 20);
@@ -114,8 +114,14 @@ TEST_F(FontTest, HexadecimalDigitsMostSignificantFirst) {
         uint32_t value;
         const char *expected;
     } cases[] = {
-        {2, 0x3C, "3C"},    {2, 0x00, "00"},       {2, 0xFF, "FF"},           {4, 0x12AB, "12AB"},
-        {4, 0xF00F, "F00F"}, {8, 255, "000000FF"}, {8, 0xDEADBEEF, "DEADBEEF"}, {8, 0x01234567, "01234567"},
+        {2, 0x3C, "3C"},
+        {2, 0x00, "00"},
+        {2, 0xFF, "FF"},
+        {4, 0x12AB, "12AB"},
+        {4, 0xF00F, "F00F"},
+        {8, 255, "000000FF"},
+        {8, 0xDEADBEEF, "DEADBEEF"},
+        {8, 0x01234567, "01234567"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.expected);
@@ -134,8 +140,14 @@ TEST_F(FontTest, DrawLineStopsAtTheNewline) {
         const char *text;
         const char *expected;
     } cases[] = {
-        {"AB\nCD", "AB   "},  {"\nAB", "     "},   {"AB", "AB   "}, // no newline: the text's end
-        {"A\xC8" "B\n", "A B  "}, {"", "     "},   {"HELLO\n", "HELLO"},
+        {"AB\nCD", "AB   "},
+        {"\nAB", "     "},
+        {"AB", "AB   "},  // no newline: the text's end
+        {"A\xC8"
+         "B\n",
+         "A B  "},
+        {"", "     "},
+        {"HELLO\n", "HELLO"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);

@@ -50,9 +50,12 @@ inline std::string readCells(IMG *dest, int x, int y, int count, int cellWidth, 
     std::string text;
     for (int k = 0; k < count; k++) {
         const uint32_t p = IMGGetPixel(dest, x + k * cellWidth, y);
-        if (p == background) text += ' ';
-        else if ((p & 0xFF) != 1) text += '?';
-        else text += char(p >> 8);
+        if (p == background)
+            text += ' ';
+        else if ((p & 0xFF) != 1)
+            text += '?';
+        else
+            text += char(p >> 8);
     }
     return text;
 }

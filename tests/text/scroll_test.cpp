@@ -29,20 +29,20 @@ struct ScrollState {
 };
 
 ScrollState stateOf(const SCROLL *s) {
-    return {s->x,    s->y,      s->ready, s->width, s->height,        s->speed,          s->offset,
+    return {s->x,    s->y,      s->ready, s->width, s->height,      s->speed,         s->offset,
             s->text, s->cursor, s->font,  s->image, s->cursor->pos, s->cursor->length};
 }
 
 auto fieldsOf(const ScrollState &s) {
-    return std::make_tuple(s.x, s.y, s.ready, s.width, s.height, s.speed, s.offset, s.text, s.cursor, s.font,
-                           s.image, s.pos, s.length);
+    return std::make_tuple(s.x, s.y, s.ready, s.width, s.height, s.speed, s.offset, s.text, s.cursor, s.font, s.image,
+                           s.pos, s.length);
 }
 
 void expectSame(const ScrollState &a, const ScrollState &b) { EXPECT_TRUE(fieldsOf(a) == fieldsOf(b)); }
 
 // An 8 x 8 font over codes 0 to 127 and a 320 x 8 strip, as the demo has them.
 class ScrollTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         font = makeGlyphFont();
         strip = makeBackground(320, 8, 0);
@@ -133,9 +133,12 @@ TEST_F(ScrollTest, RefusedSetupsLeaveTheScrollerAsItWas) {
         IMG *image;
         bool nullScroller;
     } cases[] = {
-        {"null scroller", "AB", font, strip, true}, {"null text", nullptr, font, strip, false},
-        {"null font", "AB", nullptr, strip, false}, {"null image", "AB", font, nullptr, false},
-        {"empty text", "", font, strip, false},     {"font width 0", "AB", &narrow, strip, false},
+        {"null scroller", "AB", font, strip, true},
+        {"null text", nullptr, font, strip, false},
+        {"null font", "AB", nullptr, strip, false},
+        {"null image", "AB", font, nullptr, false},
+        {"empty text", "", font, strip, false},
+        {"font width 0", "AB", &narrow, strip, false},
         {"negative font width", "AB", &backwards, strip, false},
     };
     for (const auto &c : cases) {
@@ -174,9 +177,15 @@ TEST_F(ScrollTest, DrawRepeatsAShortTextAndLeavesUncodedCellsBlank) {
     expectLine("ABCDE", 0, 0);
     EXPECT_EQ(readCells(strip, 0, 0, 12, 8, 0), "ABCDEABCDEAB");
 
-    SCROLLSetup(scroll, "A\xC8" "B", font, strip);
+    SCROLLSetup(scroll,
+                "A\xC8"
+                "B",
+                font, strip);
     redraw();
-    expectLine("A\xC8" "B", 0, 0);
+    expectLine(
+        "A\xC8"
+        "B",
+        0, 0);
     EXPECT_EQ(readCells(strip, 0, 0, 6, 8, 0), "A BA B");
 }
 
@@ -191,10 +200,9 @@ TEST_F(ScrollTest, StepMovesByTheSpeed) {
     const struct {
         int speed, steps, pos, offset;
     } cases[] = {
-        {0, 5, 0, 0},     {1, 7, 0, 7},     {1, 8, 1, 0},     {2, 3, 0, 6},      {2, 4, 1, 0},
-        {4, 1, 0, 4},     {4, 2, 1, 0},     {4, 3, 1, 4},     {20, 1, 2, 4},     {203, 1, 0, 3},
-        {-1, 1, 24, 7},   {-1, 8, 24, 0}, {-1, 9, 23, 7}, {-8, 1, 23, 8},    {-20, 1, 22, 4},
-        {INT_MAX, 1, 5, 7}, {INT_MIN, 1, 18, 8},
+        {0, 5, 0, 0},   {1, 7, 0, 7},   {1, 8, 1, 0},    {2, 3, 0, 6},       {2, 4, 1, 0},        {4, 1, 0, 4},
+        {4, 2, 1, 0},   {4, 3, 1, 4},   {20, 1, 2, 4},   {203, 1, 0, 3},     {-1, 1, 24, 7},      {-1, 8, 24, 0},
+        {-1, 9, 23, 7}, {-8, 1, 23, 8}, {-20, 1, 22, 4}, {INT_MAX, 1, 5, 7}, {INT_MIN, 1, 18, 8},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << "speed " << c.speed << ", " << c.steps << " steps");
@@ -224,8 +232,10 @@ TEST_F(ScrollTest, StepsAddUpToTheDistanceTravelled) {
             travelled += speed;
             const long long along = (long long)scroll->cursor->pos * 8 + scroll->offset;
             ASSERT_EQ(((along - travelled) % 200 + 200) % 200, 0) << "step " << i;
-            if (speed >= 0) ASSERT_TRUE(scroll->offset >= 0 && scroll->offset < 8);
-            else ASSERT_TRUE(scroll->offset >= 0 && scroll->offset <= 8);
+            if (speed >= 0)
+                ASSERT_TRUE(scroll->offset >= 0 && scroll->offset < 8);
+            else
+                ASSERT_TRUE(scroll->offset >= 0 && scroll->offset <= 8);
             ASSERT_TRUE(scroll->cursor->pos >= 0 && scroll->cursor->pos < 25);
         }
     }
