@@ -135,3 +135,19 @@ export function firstDifference(found, expected) {
   }
   return 'same';
 }
+
+// What tools/web.sh test names in the environment: the built page, the native run
+// folder (gfx/, snd/), the native frame writer and the screenshot classifier.
+export function testEnvironment() {
+  const environment = name => {
+    const value = process.env[name];
+    if (!value) throw new Error(`${name} is not set: run the tests with bash tools/web.sh test`);
+    return value;
+  };
+  return {
+    pageDir: environment('ZORP_WEB_DIR'),
+    runDir: environment('ZORP_RUN_DIR'),
+    framesTool: environment('ZORP_FRAMES'),
+    probeTool: environment('ZORP_PROBE'),
+  };
+}

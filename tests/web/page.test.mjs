@@ -13,19 +13,11 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import {
-  canvasRgb, firstDifference, launchChromium, probeCanvas as probeWith, readPpm, startServer, waitForContract,
-  watchProblems, zorp,
+  canvasRgb, firstDifference, launchChromium, probeCanvas as probeWith, readPpm, startServer, testEnvironment,
+  waitForContract, watchProblems, zorp,
 } from './browser.mjs';
 
-const environment = name => {
-  const value = process.env[name];
-  if (!value) throw new Error(`${name} is not set: run the tests with bash tools/web.sh test`);
-  return value;
-};
-const pageDir = environment('ZORP_WEB_DIR');
-const runDir = environment('ZORP_RUN_DIR');
-const framesTool = environment('ZORP_FRAMES');
-const probeTool = environment('ZORP_PROBE');
+const { pageDir, runDir, framesTool, probeTool } = testEnvironment();
 
 // A frame of the ball part and one of the wave part (balls 1-750, wave 751-2250);
 // neither part depends on the sound's timing.

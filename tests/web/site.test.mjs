@@ -16,18 +16,11 @@ import { fileURLToPath } from 'node:url';
 import zlib from 'node:zlib';
 
 import {
-  canvasRgb, firstDifference, launchChromium, probeCanvas, readPpm, startServer, waitForContract, watchProblems, zorp,
+  canvasRgb, firstDifference, launchChromium, probeCanvas, readPpm, startServer, testEnvironment, waitForContract,
+  watchProblems, zorp,
 } from './browser.mjs';
 
-const environment = name => {
-  const value = process.env[name];
-  if (!value) throw new Error(`${name} is not set: run the tests with bash tools/web.sh test`);
-  return value;
-};
-const pageDir = environment('ZORP_WEB_DIR');
-const runDir = environment('ZORP_RUN_DIR');
-const framesTool = environment('ZORP_FRAMES');
-const probeTool = environment('ZORP_PROBE');
+const { pageDir, runDir, framesTool, probeTool } = testEnvironment();
 const siteScript = join(dirname(fileURLToPath(import.meta.url)), '../../web/site.cmake');
 
 // A frame of the wave part, which does not depend on the sound's timing.
