@@ -84,14 +84,24 @@ constexpr int mixShift = 3;
 constexpr int stopSignals[] = {SIGINT, SIGTERM};
 bool stopSignalHandled[std::size(stopSignals)];
 
-// The first stop signal asks the frame tail to quit; every handled one goes back to its
-// default, so a second one ends the process. Only async-signal-safe calls here.
-void onStopSignal(int) {
-    DemoStopSignal = 1;
+// Stop signals received so far. One request often arrives twice at once: timeout(1)
+// signals the program and then its whole process group. So a repeat that comes before
+// the frame tail has acted on the first is that same request, and only a third signal,
+// or a repeat once the fade is under way, ends the process at once.
+volatile sig_atomic_t stopSignalCount = 0;
+constexpr int stopSignalsThatEnd = 3;
+
+// Only async-signal-safe calls here; both stop signals are blocked while it runs.
+void onStopSignal(int number) {
+    stopSignalCount = stopSignalCount + 1;
+    if (DemoStopSignal == 0) DemoStopSignal = 1;
+    const bool actedOn = DemoStopSignal == 2;
+    if (stopSignalCount < 2 || (!actedOn && stopSignalCount < stopSignalsThatEnd)) return;
     struct sigaction defaultAction = {};
     defaultAction.sa_handler = SIG_DFL;
     for (size_t index = 0; index < std::size(stopSignals); index++)
         if (stopSignalHandled[index]) sigaction(stopSignals[index], &defaultAction, nullptr);
+    raise(number);  // delivered, with its default action, as the handler returns
 }
 
 // Drivers that draw on a screen, in the order SDL itself would try them.
@@ -234,6 +244,7 @@ void DemoQuitOnSignals() {
     handler.sa_handler = onStopSignal;
     handler.sa_flags = SA_RESTART;
     sigemptyset(&handler.sa_mask);
+    for (int signal : stopSignals) sigaddset(&handler.sa_mask, signal);
     for (size_t index = 0; index < std::size(stopSignals); index++) {
         struct sigaction current;
         if (sigaction(stopSignals[index], nullptr, &current) != 0 || current.sa_handler != SIG_DFL) continue;
@@ -296,7 +307,10 @@ void DemoFrameTail() {
         DemoOnKey(static_cast<int8_t>(keyboard->key[0]));
         keyboard->key[0] = 0;
     }
-    if (DemoStopSignal) request = 1;
+    if (DemoStopSignal) {
+        request = 1;
+        DemoStopSignal = 2;
+    }
 }
 
 void DemoOnKey(int8_t key) {

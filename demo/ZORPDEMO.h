@@ -64,14 +64,16 @@ extern int waveXPhase, waveYPhase, waveSizePhase;
 extern void (*DemoPresent)(SDLDPY *, IMG *);
 // The name that start-up's messages on standard error begin with: "zorpdemo".
 extern const char *DemoProgramName;
-// Set by the handler that DemoQuitOnSignals installs; the next frame tail then asks
-// to quit, as a quit key does.
+// 1 once the handler that DemoQuitOnSignals installs has run; the next frame tail then
+// asks to quit, as a quit key does, and sets it to 2.
 extern volatile sig_atomic_t DemoStopSignal;
 
 // For the original builds, before SDL starts: SIGINT and SIGTERM, where they are at
 // their default (SDL then leaves them alone), set DemoStopSignal, so the show fades
-// out and ends as after q; a second one ends the process at once. One that the parent
-// made the process ignore (nohup, a background job) stays ignored.
+// out and ends as after q. Another one once the fade is under way, or a third in any
+// case, ends the process at once; a repeat before the frame tail has seen the first
+// is taken as the same request (timeout(1) sends it to the program and to its group).
+// One that the parent made the process ignore (nohup, a background job) stays ignored.
 void DemoQuitOnSignals();
 
 // Before start-up, in a program that draws on a real screen: unless SDL_VIDEODRIVER

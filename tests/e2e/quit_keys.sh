@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Escape, q, Q and F2 (which arrives as Escape's code) each end the windowed demo with
-# exit status 1 after its fade to black, and so do SIGTERM and SIGINT; a second signal
-# ends it at once; a window-close request does not end it.
+# exit status 1 after its fade to black, and so do SIGTERM and SIGINT, even delivered
+# twice at once; a second signal during the fade ends it at once; a window-close request
+# does not end it.
 set -euo pipefail
 source "$(dirname "$0")/common.bash" "$1"
 start_xvfb
@@ -38,6 +39,16 @@ for signal in TERM INT; do
   wait_exit 1
   echo "ok: SIG$signal plays the fade and quits with status 1"
 done
+
+# One request delivered twice before the demo has seen it, as timeout(1) delivers it
+# (to the program, then to its process group), is one request: the fade, then status 1.
+start_frozen zorpdemo-window env --default-signal=INT
+kill -s TERM "$demo_pid"
+kill -s INT "$demo_pid"
+run_frames 64
+run_free
+wait_exit 1
+echo "ok: two signals at once play the fade and quit with status 1"
 
 # A second signal during the fade ends the demo at once.
 start_frozen
