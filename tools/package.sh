@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 bash tools/setup.sh package
 build=build-package
 # Debian keeps the commands of a package in section games in /usr/games (the data
-# stays in /usr/share/zorpdemo, as ../share/zorpdemo from there too).
+# stays in /usr/share/zorpdemo, as ../share/zorpdemo from there too); links in /usr/bin
+# serve a PATH without /usr/games.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DZORP_TESTS=OFF -DCMAKE_INSTALL_BINDIR=games \
   -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
