@@ -107,4 +107,19 @@ const int16_t sineTable[sineTableLength] = {
 };
 // clang-format on
 
+bool wholeNumber(const char *text, long lowest, long highest, long *value) {
+    if (!text || !*text) return false;
+    long number = 0;
+    for (const char *digit = text; *digit; digit++) {
+        if (!isDigit(*digit)) return false;
+        const int next = *digit - '0';
+        // Beyond highest, found before the product could overflow.
+        if (number > highest / 10 || number * 10 > highest - next) return false;
+        number = number * 10 + next;
+    }
+    if (number < lowest) return false;
+    *value = number;
+    return true;
+}
+
 }  // namespace zorp

@@ -54,6 +54,10 @@ extern const int16_t sineTable[sineTableLength];
 // the locale.
 constexpr bool isDigit(int c) { return c >= '0' && c <= '9'; }
 
+// A command line's number: the text is all decimal digits (no sign, no blanks) and its
+// value lies from lowest to highest (lowest >= 0); then true, with the value.
+bool wholeNumber(const char *text, long lowest, long highest, long *value);
+
 // The low `count` bytes (1 to 4) of a value appended to a byte container, least
 // significant first unless told otherwise.
 template <class Bytes>

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "base/shared.h"
 #include "demo/ZORPDEMO.h"
 #include "image/IMG.h"
 #include "player/VIDEO.h"
@@ -67,14 +68,8 @@ constexpr int largestFrames = 1000000000;
 
 // The option's value as a whole number from lowest to highest, or false.
 bool wholeNumber(const char *text, int lowest, int highest, int *value) {
-    if (!text || !*text) return false;
-    long long number = 0;
-    for (const char *digit = text; *digit; digit++) {
-        if (*digit < '0' || *digit > '9') return false;
-        number = number * 10 + (*digit - '0');
-        if (number > highest) return false;
-    }
-    if (number < lowest) return false;
+    long number = 0;
+    if (!zorp::wholeNumber(text, lowest, highest, &number)) return false;
     *value = int(number);
     return true;
 }

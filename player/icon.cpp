@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "base/shared.h"
 #include "demo/ZORPDEMO.h"
 #include "image/IMG.h"
 #include "player/PNG.h"
@@ -70,14 +72,6 @@ IMG *drawIcon(const std::string &dataFolder) {
     return icon;
 }
 
-bool size(const char *text, int *value) {
-    char *end = nullptr;
-    const long number = std::strtol(text, &end, 10);
-    if (end == text || *end || number < 1 || number > largestIcon) return false;
-    *value = int(number);
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -85,24 +79,25 @@ int main(int argc, char **argv) {
         std::fputs(usage, stderr);
         return 2;
     }
+    std::vector<long> sides;
     for (int index = 3; index < argc; index++) {
-        int side;
-        if (!size(argv[index], &side)) {
+        long side = 0;
+        if (!zorp::wholeNumber(argv[index], 1, largestIcon, &side)) {
             std::fprintf(stderr, "zorpicon: not a size from 1 to %d: %s\n%s", largestIcon, argv[index], usage);
             return 2;
         }
+        sides.push_back(side);
     }
     IMG *icon = drawIcon(argv[1]);
     int status = 0;
-    for (int index = 3; index < argc && status == 0; index++) {
-        int side = 0;
-        size(argv[index], &side);
-        const std::string path = std::string(argv[2]) + "/zorpdemo-" + argv[index] + ".png";
+    for (const long side : sides) {
+        const std::string path = std::string(argv[2]) + "/zorpdemo-" + std::to_string(side) + ".png";
         char error[256];
-        if (PNGWrite(path.c_str(), icon->pixels, icon->width, icon->height, side, side, PNGBackground::clear,
+        if (PNGWrite(path.c_str(), icon->pixels, icon->width, icon->height, int(side), int(side), PNGBackground::clear,
                      PNGTarget::replace, error, sizeof error) != PNGResult::written) {
             std::fprintf(stderr, "zorpicon: %s\n", error);
             status = 1;
+            break;
         }
     }
     IMGFree(&icon);

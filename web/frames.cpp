@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/shared.h"
 #include "demo/ZORPDEMO.h"
 #include "image/IMG.h"
 #include "player/PNG.h"
@@ -58,9 +59,8 @@ int usage(FILE *to, int status) {
 
 // A whole number from 1 to largest, or 0.
 long number(const char *text, long largest) {
-    char *end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    return *text == '\0' || *end != '\0' || value < 1 || value > largest ? 0 : value;
+    long value = 0;
+    return zorp::wholeNumber(text, 1, largest, &value) ? value : 0;
 }
 
 }  // namespace
