@@ -118,7 +118,6 @@ PNGResult encode(const AVFrame *picture, std::string *bytes, char *error, size_t
 
 // Writes the bytes under a temporary name, then gives the file the target's name.
 PNGResult writeFile(const char *path, const std::string &bytes, PNGTarget target, char *error, size_t errorSize) {
-    if (target == PNGTarget::keep && access(path, F_OK) == 0) return PNGResult::exists;
     const std::string temporary = std::string(path) + ".part-" + std::to_string(getpid());
     const int file = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (file < 0) return fail(error, errorSize, "cannot write %s: %s", path, std::strerror(errno));
@@ -157,6 +156,9 @@ PNGResult PNGWrite(const char *path, const uint32_t *pixels, int width, int heig
         outWidth > largestSide || outHeight > largestSide)
         return fail(error, errorSize, "cannot write %s: a %dx%d picture of %dx%d pixels is out of range", path,
                     outWidth, outHeight, width, height);
+    // A name that is taken costs no encoding (link() below still keeps a file that
+    // appears meanwhile).
+    if (target == PNGTarget::keep && access(path, F_OK) == 0) return PNGResult::exists;
     const bool alpha = background == PNGBackground::clear;
     std::unique_ptr<AVFrame, FrameFree> picture(av_frame_alloc());
     if (!picture) return fail(error, errorSize, "out of memory for %s", path);
