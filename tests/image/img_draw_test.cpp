@@ -134,8 +134,8 @@ TEST(ImgBlit, ClipsAtTheSourceLeftAndTop) {
     EXPECT_EQ(pixelsOf(dst.get()), Pixels(16, 0));
 }
 
-// Sound behaviour chosen: the source's right and bottom edges clip as well, so a
-// rectangle reaching past them reads nothing outside the source's buffer.
+// The source's right and bottom edges clip as well: a rectangle reaching past them
+// reads nothing outside the source's buffer.
 TEST(ImgBlit, ClipsAtTheSourceRightAndBottom) {
     ImagePtr src = numbered(3, 2);
     ImagePtr dst = image(6, 6);
@@ -298,7 +298,7 @@ TEST(ImgRotateWords, ThirtyTwoSingleStepsRestore) {
     EXPECT_TRUE(IMGEqual(img.get(), copy.get()));
 }
 
-// Sound behaviour chosen: a negative n rotates right by -n (left by n modulo 32).
+// A negative n rotates right by -n (left by n modulo 32).
 TEST(ImgRotateWords, NegativeNRotatesRight) {
     ImagePtr img = image(1, 1, {0x12345600});
     IMGRotateWords(img.get(), -8);
@@ -326,7 +326,7 @@ TEST(ImgAnd, AndsByBufferIndex) {
     EXPECT_EQ(pixelsOf(img.get()), (Pixels{0x120056, 0x003456, 0, 0x123456, 7, 7, 7, 7}));
 }
 
-// Sound behaviour chosen: an image holding fewer pixels than its mask is refused.
+// An image holding fewer pixels than its mask is refused through the hook.
 TEST(ImgAndDeath, ImageSmallerThanItsMaskEnds) {
     ImagePtr mask = image(3, 3);
     ImagePtr img = image(2, 4);
@@ -462,7 +462,7 @@ TEST(ImgStepTable, CountersAddUpAndAreEven) {
         }
 }
 
-// Sound behaviour chosen: |INT_MIN| has no int value; the table is refused.
+// |INT_MIN| has no int value, so a table with INT_MIN at either end is refused.
 TEST(ImgStepTableDeath, IntMinEnds) {
     EXPECT_IMG_ERROR(IMGStepTable(INT_MIN, 2));
     EXPECT_IMG_ERROR(IMGStepTable(2, INT_MIN));
@@ -549,7 +549,7 @@ TEST(ImgScale, BallSizesKeepTheCornersAndCentre) {
     }
 }
 
-// Sound behaviour chosen: from an empty source to a non-empty size, all 0.
+// Scaling an empty source to a non-empty size gives an image of all 0.
 TEST(ImgScale, FromAnEmptySourceGivesAllZero) {
     for (auto size : {std::pair<int, int>{0, 0}, {0, 4}, {4, 0}}) {
         ImagePtr src = image(size.first, size.second);
@@ -647,8 +647,8 @@ TEST(ImgLinePoints, SinglePointAndDiagonals) {
     EXPECT_EQ(line(5, 0, 2, 0), (std::vector<int>{5, 0, 4, 0, 3, 0, 2, 0}));
 }
 
-// Sound behaviour chosen: two neighbours along an axis give the two end points
-// (the specified steps would move the second point one step sideways).
+// A line along an axis takes no sideways step, so two neighbours along an axis give
+// exactly their two end points.
 TEST(ImgLinePoints, NeighboursAlongAnAxisGiveTheTwoEndPoints) {
     EXPECT_EQ(line(0, 0, 1, 0), (std::vector<int>{0, 0, 1, 0}));
     EXPECT_EQ(line(1, 0, 0, 0), (std::vector<int>{1, 0, 0, 0}));
@@ -673,7 +673,7 @@ TEST(ImgLinePoints, EveryLineRunsFromEndToEndInUnitSteps) {
         }
 }
 
-// Sound behaviour chosen: a count that element 0 cannot hold is refused.
+// A line with more points than element 0 can count is refused through the hook.
 TEST(ImgLinePointsDeath, TooLongALineEnds) {
     EXPECT_IMG_ERROR(IMGLinePoints(INT_MIN, 0, INT_MAX, 0));
     EXPECT_IMG_ERROR(IMGLinePoints(0, INT_MIN, 0, INT_MAX));

@@ -192,8 +192,8 @@ TEST(ImgLoadDeath, BadHeaders) {
     EXPECT_IMG_ERROR(load("P2 x 1 255\n1\n"));  // a non-digit token is width 0
 }
 
-// Sound behaviour chosen: every reader stops at the end of its input and ends
-// through the hook; none hangs or reads on.
+// Every reader stops at the end of its input and ends through the hook; none hangs
+// or reads on.
 TEST(ImgLoadDeath, TruncatedFilesEnd) {
     const char *truncated[] = {
         "",
@@ -227,8 +227,8 @@ TEST(ImgLoad, TruncatedFileFreesWhatItBuiltWhenTheHookReturnsByThrowing) {
     EXPECT_THROW(load("P6 3"), ImgError);
 }
 
-// Sound behaviour chosen: a size whose product overflows 32 bits ends before any
-// allocation, whatever the header says.
+// A size whose product overflows 32 bits ends through the hook before anything is
+// allocated, whatever the header says.
 TEST(ImgLoadDeath, OverflowingSizesEndBeforeAllocating) {
     EXPECT_IMG_ERROR(load("P5 65536 65536 255\n\x01"));   // 2^32: 0 in 32 bits
     EXPECT_IMG_ERROR(load("P5 65537 65537 255\n\x01"));   // wraps to 131073
@@ -253,9 +253,9 @@ long peakResidentKiB() {
     return usage.ru_maxrss;
 }
 
-// Sound behaviour chosen: a huge but representable size backed by a short file finds
-// the end without committing the buffer (the zero-filled allocation is lazy and
-// pixels are written only as they arrive).
+// A huge but representable size backed by a short file finds the end without
+// committing the buffer (the zero-filled allocation is lazy and pixels are written
+// only as they arrive).
 TEST(ImgLoad, HugeSizeInAShortFileEndsWithoutCommittingTheBuffer) {
     ThrowingHook hook;
     // 46000 x 46000 = 2,116,000,000 pixels: fits in 32 bits, 8.5 GB of words.
@@ -331,8 +331,8 @@ TEST(ImgFromPNMDeath, Misuse) {
     EXPECT_IMG_ERROR(fromMemory("P5 x 1 255\n\x01"));
 }
 
-// Sound behaviour chosen: a token that is never consumed and can supply nothing
-// (all numbers set, still no magic) would loop for ever; it ends through the hook.
+// A token that is never consumed and can supply nothing (all numbers set, still no
+// magic) ends through the hook instead of looping for ever.
 TEST(ImgFromPNMDeath, TokenThatIsNeverConsumedEndsInsteadOfLooping) {
     EXPECT_IMG_ERROR(fromMemory("1 2 3 x P5 ..."));
     EXPECT_IMG_ERROR(fromText("x"));

@@ -195,8 +195,8 @@ TEST(ImgTypeDeath, NullImagesAndImagesWithoutABufferEnd) {
     for (const Case &c : cases) EXPECT_IMG_ERROR(c.call(img.get(), &broken)) << c.name;
 }
 
-// Sound behaviour chosen: negative sizes and products beyond 32 bits are refused
-// before anything is allocated or released.
+// Negative sizes and products beyond 32 bits are refused before anything is
+// allocated or released.
 TEST(ImgTypeDeath, ResizeRefusesNegativeAndOverflowingSizes) {
     ImagePtr img(IMGNew());
     EXPECT_IMG_ERROR(IMGResize(img.get(), -1, 4));
