@@ -1,7 +1,8 @@
-// RASTER: painting with a position and a short list, the blur's two ends, stepping,
-// the static record, and every refusal with its printed line.
-#include "image/RASTER.h"
-
+// The two raster families, RASTER and RASTERV, over one record: the operations they
+// share (text forms, load and save, the image copy, the step, the row blend and every
+// refusal of these with the family's own line) as one table over both families; then
+// RASTER's own: the record, equality, resizing, painting rows and columns, the blur,
+// the static record, and the allocations that fail.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -15,20 +16,88 @@
 
 #include "base/shared.h"
 #include "image/IMG.h"
-#include "tests/image/raster_fixtures.h"
+#include "image/RASTER.h"
+#include "image/RASTERV.h"
+#include "tests/support/owned.h"
 
 #if ZORP_ADDRESS_SANITIZER
 // Under AddressSanitizer an allocation beyond 1 GiB fails the ordinary way.
 extern "C" const char *__asan_default_options() { return "allocator_may_return_null=1:max_allocation_size_mb=1024"; }
 #endif
 
-using namespace rastertest;
 using zorptest::ImagePtr;
 using zorptest::RasterPtr;
 
 namespace {
 
-const std::string errorLine = "RASTER error\n";
+std::string captureStdout(const std::function<void()> &action) {
+    testing::internal::CaptureStdout();
+    action();
+    return testing::internal::GetCapturedStdout();
+}
+
+// Rasters whose colours differ in every channel from one index to the next, and images
+// whose pixels all differ.
+uint32_t colourOf(int i) { return (uint32_t(i) * 0x010305u + 0x102030u) & 0xFFFFFFu; }
+
+RasterPtr makeRaster(int size, int position) {
+    RasterPtr r(RASTERNew());
+    RASTERResize(r.get(), size);
+    for (int i = 0; i < size; i++) r->colours[i] = colourOf(i);
+    r->position = position;
+    return r;
+}
+
+ImagePtr makeImage(int width, int height) {
+    ImagePtr img(IMGNew());
+    IMGResize(img.get(), width, height);
+    for (int i = 0; i < width * height; i++) img->pixels[i] = (uint32_t(i) * 0x0B0705u) & 0xFFFFFFu;
+    return img;
+}
+
+std::vector<uint32_t> colours(const RASTER *r) { return {r->colours, r->colours + r->size}; }
+std::vector<uint32_t> pixels(const IMG *img) { return {img->pixels, img->pixels + img->width * img->height}; }
+
+// One case of a refusal table: the call, given a raster of 5 colours at position 3, an
+// empty raster and a 7 x 6 image, prints errorLine once and leaves all three as they were.
+using RefusedCall = std::function<void(RASTER *r, RASTER *empty, IMG *img)>;
+void expectRefusal(const RefusedCall &call, const std::string &errorLine) {
+    RasterPtr r = makeRaster(5, 3);
+    RasterPtr empty = makeRaster(0, 0);
+    ImagePtr img = makeImage(7, 6);
+    const auto rasterBefore = colours(r.get());
+    const auto imageBefore = pixels(img.get());
+    EXPECT_EQ(captureStdout([&] { call(r.get(), empty.get(), img.get()); }), errorLine);
+    EXPECT_EQ(colours(r.get()), rasterBefore);
+    EXPECT_EQ(r->size, 5);
+    EXPECT_EQ(r->position, 3);
+    EXPECT_EQ(empty->size, 0);
+    EXPECT_EQ(empty->position, 0);
+    EXPECT_EQ(pixels(img.get()), imageBefore);
+}
+
+// The operations both families have, each family's own, with its error line.
+struct Family {
+    const char *name;
+    std::string errorLine;
+    char *(*toASCII)(RASTER *r);
+    RASTER *(*fromASCII)(const char *text);
+    RASTER *(*load)(const char *path);
+    bool (*save)(RASTER *r, const char *path);
+    void (*toIMG)(RASTER *r, IMG *img);
+    void (*blendRows)(RASTER *r, IMG *img, int alpha);  // every row blended toward its colour
+    void (*step)(RASTER *r);
+};
+const Family families[] = {
+    {"RASTER", "RASTER error\n", RASTERToASCII, RASTERFromASCII, RASTERLoad, RASTERSave, RASTERToIMG, RASTERBlendRows,
+     RASTERStep},
+    {"RASTERV", "RASTERV error\n", RASTERVToASCII, RASTERVFromASCII, RASTERVLoad, RASTERVSave, RASTERVToIMG,
+     RASTERVDraw, RASTERVStep},
+};
+const Family &raster = families[0];
+
+// RASTER's own operations print this line.
+const std::string errorLine = raster.errorLine;
 
 int wrap(long long value, int size) { return int(((value % size) + size) % size); }
 
@@ -61,30 +130,188 @@ std::vector<uint32_t> blurByDefinition(const std::vector<uint32_t> &old, int rad
     return result;
 }
 
-TEST(RasterTest, NewRecordAndTextForms) {
+struct PaintCase {
+    int width, height, size, position;
+};
+
+// Lists longer, shorter and as long as the image, positions inside and outside the list.
+const PaintCase paintCases[] = {
+    {320, 240, 240, 10}, {320, 240, 240, 0}, {7, 20, 3, 2}, {20, 7, 6, 5}, {5, 5, 1, 0},       {9, 4, 13, 12},
+    {6, 6, 4, -1},       {6, 6, 4, 9},       {0, 5, 3, 1},  {5, 0, 3, 1},  {1, 1, 2, INT_MAX}, {6, 10, 3, 2},
+    {10, 4, 7, 6},       {1, 5, 5, 0},       {4, 4, 2, -1}, {0, 3, 2, 0},  {3, 0, 2, 0},
+};
+const int alphas[] = {0, 1, 100, 128, 255, 256};
+
+testing::Message describe(const PaintCase &c) {
+    return testing::Message() << c.width << "x" << c.height << " size " << c.size << " at " << c.position;
+}
+
+// ---------------------------------------------------------------- both families
+
+TEST(RasterFamilies, TextFormsAreAlwaysNull) {
+    for (const Family &family : families) {
+        SCOPED_TRACE(family.name);
+        RasterPtr r = makeRaster(4, 1);
+        EXPECT_EQ(captureStdout([&] {
+                      EXPECT_EQ(family.toASCII(r.get()), nullptr);
+                      EXPECT_EQ(family.toASCII(nullptr), nullptr);
+                      EXPECT_EQ(family.fromASCII("RASTER{}"), nullptr);
+                  }),
+                  "");
+    }
+}
+
+// Every misuse prints the family's line once and leaves the raster and the image as
+// they were.
+TEST(RasterFamilies, RefusalsPrintTheFamilysLineAndChangeNothing) {
+    IMG noPixels{4, 4, nullptr};
+    RASTER noColours{8, 0, nullptr};
+    for (const Family &family : families) {
+        const std::string missing = std::string(ZORP_RUN_DIR) + "/no-such-dir/" + family.name;
+        const std::string emptySave = std::string(ZORP_RUN_DIR) + "/rt-" + family.name + "-empty";
+        const Family &f = family;
+        const struct {
+            const char *name;
+            RefusedCall call;
+        } cases[] = {
+            {"Load null", [&](RASTER *, RASTER *, IMG *) { EXPECT_EQ(f.load(nullptr), nullptr); }},
+            {"Load missing", [&](RASTER *, RASTER *, IMG *) { EXPECT_EQ(f.load(missing.c_str()), nullptr); }},
+            {"Save null", [&](RASTER *, RASTER *, IMG *) { EXPECT_FALSE(f.save(nullptr, "x")); }},
+            {"Save no colours", [&](RASTER *, RASTER *, IMG *) { EXPECT_FALSE(f.save(&noColours, "x")); }},
+            {"Save null path", [&](RASTER *r, RASTER *, IMG *) { EXPECT_FALSE(f.save(r, nullptr)); }},
+            {"Save empty", [&](RASTER *, RASTER *e, IMG *) { EXPECT_FALSE(f.save(e, emptySave.c_str())); }},
+            {"Save unwritable", [&](RASTER *r, RASTER *, IMG *) { EXPECT_FALSE(f.save(r, missing.c_str())); }},
+            {"ToIMG null raster", [&](RASTER *, RASTER *, IMG *img) { f.toIMG(nullptr, img); }},
+            {"ToIMG null image", [&](RASTER *r, RASTER *, IMG *) { f.toIMG(r, nullptr); }},
+            {"ToIMG no pixels", [&](RASTER *r, RASTER *, IMG *) { f.toIMG(r, &noPixels); }},
+            {"ToIMG empty", [&](RASTER *, RASTER *e, IMG *img) { f.toIMG(e, img); }},
+            {"row blend null raster", [&](RASTER *, RASTER *, IMG *img) { f.blendRows(nullptr, img, 128); }},
+            {"row blend null image", [&](RASTER *r, RASTER *, IMG *) { f.blendRows(r, nullptr, 128); }},
+            {"row blend no pixels", [&](RASTER *r, RASTER *, IMG *) { f.blendRows(r, &noPixels, 128); }},
+            {"row blend no colours", [&](RASTER *, RASTER *, IMG *img) { f.blendRows(&noColours, img, 128); }},
+            {"row blend empty", [&](RASTER *, RASTER *e, IMG *img) { f.blendRows(e, img, 128); }},
+            {"Step null", [&](RASTER *, RASTER *, IMG *) { f.step(nullptr); }},
+            {"Step no colours", [&](RASTER *, RASTER *, IMG *) { f.step(&noColours); }},
+        };
+        for (const auto &c : cases) {
+            SCOPED_TRACE(testing::Message() << family.name << " " << c.name);
+            expectRefusal(c.call, family.errorLine);
+        }
+    }
+}
+
+// Any file that opens loads as an empty raster, which cannot be saved; a save leaves
+// an empty file, even over an existing one.
+TEST(RasterFamilies, LoadGivesAnEmptyRasterAndSaveAnEmptyFile) {
+    for (const Family &family : families) {
+        SCOPED_TRACE(family.name);
+        RasterPtr loaded;
+        EXPECT_EQ(captureStdout([&] { loaded.reset(family.load(ZORP_SOURCE_DIR "/CMakeLists.txt")); }), "");
+        ASSERT_NE(loaded.get(), nullptr);
+        EXPECT_EQ(loaded->size, 0);
+        EXPECT_EQ(loaded->position, 0);
+
+        const std::string path = std::string(ZORP_RUN_DIR) + "/rt-" + family.name + "-save";
+        FILE *file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fputs("old content", file);
+        std::fclose(file);
+        RasterPtr r = makeRaster(4, 0);
+        bool saved = false;
+        EXPECT_EQ(captureStdout([&] { saved = family.save(r.get(), path.c_str()); }), "");
+        EXPECT_TRUE(saved);
+        file = std::fopen(path.c_str(), "rb");
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(std::fgetc(file), EOF);
+        std::fclose(file);
+
+        EXPECT_EQ(captureStdout([&] { saved = family.save(loaded.get(), path.c_str()); }), family.errorLine);
+        EXPECT_FALSE(saved);
+        std::remove(path.c_str());
+    }
+}
+
+TEST(RasterFamilies, ToIMGCopiesTheListIntoTheStartOfEveryRow) {
+    const struct {
+        int width, height, size, position;  // the position plays no part
+    } cases[] = {{8, 3, 4, 2}, {8, 3, 4, 1}, {4, 3, 8, 2}, {5, 2, 5, 2}, {0, 2, 3, 2}, {3, 0, 3, 2}};
+    for (const Family &family : families) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(testing::Message() << family.name << " " << c.width << "x" << c.height << " size " << c.size
+                                            << " at " << c.position);
+            RasterPtr r = makeRaster(c.size, c.position);
+            ImagePtr img = makeImage(c.width, c.height);
+            const auto before = pixels(img.get());
+            EXPECT_EQ(captureStdout([&] { family.toIMG(r.get(), img.get()); }), "");
+            for (int y = 0; y < c.height; y++) {
+                for (int x = 0; x < c.width; x++) {
+                    const uint32_t expected = x < c.size ? colourOf(x) : before[y * c.width + x];
+                    ASSERT_EQ(IMGGetPixel(img.get(), x, y), expected) << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
+TEST(RasterFamilies, StepAdvancesAndWrapsToZero) {
+    const struct {
+        int size, position, expected;
+    } cases[] = {{240, 0, 1}, {240, 238, 239}, {240, 239, 0}, {240, 500, 0},   {3, 1, 2},
+                 {1, 0, 0},   {0, 0, 0},       {5, -3, -2},   {5, INT_MAX, 0}, {4, INT_MAX, 0}};
+    for (const Family &family : families) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(testing::Message() << family.name << " size " << c.size << " at " << c.position);
+            RasterPtr r = makeRaster(c.size, c.position);
+            EXPECT_EQ(captureStdout([&] { family.step(r.get()); }), "");
+            EXPECT_EQ(r->position, c.expected);
+        }
+    }
+}
+
+TEST(RasterFamilies, RowBlendMovesEveryPixelTowardItsRowsColour) {
+    for (const Family &family : families) {
+        for (int alpha : alphas) {
+            for (const PaintCase &c : paintCases) {
+                SCOPED_TRACE(describe(c) << " " << family.name << " alpha " << alpha);
+                RasterPtr r = makeRaster(c.size, c.position);
+                ImagePtr img = makeImage(c.width, c.height);
+                const auto before = pixels(img.get());
+                EXPECT_EQ(captureStdout([&] { family.blendRows(r.get(), img.get(), alpha); }), "");
+                for (int y = 0; y < c.height; y++) {
+                    const uint32_t colour = colourOf(wrap((long long)c.position + y, c.size));
+                    for (int x = 0; x < c.width; x++) {
+                        ASSERT_EQ(IMGGetPixel(img.get(), x, y), blendChannels(before[y * c.width + x], colour, alpha))
+                            << x << "," << y;
+                    }
+                }
+                EXPECT_EQ(r->position, c.position);
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------- RASTER's own
+
+TEST(RasterTest, NewRecordAndFree) {
     std::string out = captureStdout([] {
         RASTER *r = RASTERNew();
         ASSERT_NE(r, nullptr);
         EXPECT_EQ(r->size, 256);
         EXPECT_EQ(r->position, 0);
         EXPECT_EQ(colours(r), std::vector<uint32_t>(256, 0));
-        EXPECT_EQ(RASTERToASCII(r), nullptr);
-        EXPECT_EQ(RASTERFromASCII("RASTER{}"), nullptr);
         RASTERFree(&r);
         EXPECT_EQ(r, nullptr);
     });
     EXPECT_EQ(out, "");
 }
 
-// Every misuse prints the line once and leaves the raster and the image as they were.
-TEST(RasterTest, RefusalsPrintOneLineAndChangeNothing) {
+TEST(RasterTest, RefusalsOfItsOwnOperationsPrintOneLineAndChangeNothing) {
     struct Case {
         const char *name;
         RefusedCall call;
     };
     IMG noPixels{4, 4, nullptr};
     RASTER noColours{8, 0, nullptr};
-    const std::string missing = std::string(ZORP_RUN_DIR) + "/no-such-dir/raster";
     const Case cases[] = {
         {"Free null", [](RASTER *, RASTER *, IMG *) { RASTERFree(nullptr); }},
         {"Free of null",
@@ -98,27 +325,15 @@ TEST(RasterTest, RefusalsPrintOneLineAndChangeNothing) {
         {"Resize negative", [](RASTER *r, RASTER *, IMG *) { RASTERResize(r, -1); }},
         {"Clear null", [](RASTER *, RASTER *, IMG *) { RASTERClear(nullptr); }},
         {"Clear no colours", [&](RASTER *, RASTER *, IMG *) { RASTERClear(&noColours); }},
-        {"Load null", [](RASTER *, RASTER *, IMG *) { EXPECT_EQ(RASTERLoad(nullptr), nullptr); }},
-        {"Load missing", [&](RASTER *, RASTER *, IMG *) { EXPECT_EQ(RASTERLoad(missing.c_str()), nullptr); }},
-        {"Save null", [](RASTER *, RASTER *, IMG *) { EXPECT_FALSE(RASTERSave(nullptr, "x")); }},
-        {"Save null path", [](RASTER *r, RASTER *, IMG *) { EXPECT_FALSE(RASTERSave(r, nullptr)); }},
-        {"Save empty", [](RASTER *, RASTER *e, IMG *) { EXPECT_FALSE(RASTERSave(e, ZORP_RUN_DIR "/rt-empty")); }},
-        {"Save unwritable", [&](RASTER *r, RASTER *, IMG *) { EXPECT_FALSE(RASTERSave(r, missing.c_str())); }},
         {"DrawRows null image", [](RASTER *r, RASTER *, IMG *) { RASTERDrawRows(r, nullptr); }},
         {"DrawRows no pixels", [&](RASTER *r, RASTER *, IMG *) { RASTERDrawRows(r, &noPixels); }},
         {"DrawRows null raster", [](RASTER *, RASTER *, IMG *img) { RASTERDrawRows(nullptr, img); }},
         {"DrawRows no colours", [&](RASTER *, RASTER *, IMG *img) { RASTERDrawRows(&noColours, img); }},
         {"DrawRows empty", [](RASTER *, RASTER *e, IMG *img) { RASTERDrawRows(e, img); }},
-        {"BlendRows empty", [](RASTER *, RASTER *e, IMG *img) { RASTERBlendRows(e, img, 128); }},
-        {"BlendRows null image", [](RASTER *r, RASTER *, IMG *) { RASTERBlendRows(r, nullptr, 128); }},
         {"DrawColumns empty", [](RASTER *, RASTER *e, IMG *img) { RASTERDrawColumns(e, img); }},
         {"DrawColumns no pixels", [&](RASTER *r, RASTER *, IMG *) { RASTERDrawColumns(r, &noPixels); }},
         {"BlendColumns empty", [](RASTER *, RASTER *e, IMG *img) { RASTERBlendColumns(e, img, 128); }},
         {"BlendColumns null raster", [](RASTER *, RASTER *, IMG *img) { RASTERBlendColumns(nullptr, img, 9); }},
-        {"ToIMG empty", [](RASTER *, RASTER *e, IMG *img) { RASTERToIMG(e, img); }},
-        {"ToIMG null image", [](RASTER *r, RASTER *, IMG *) { RASTERToIMG(r, nullptr); }},
-        {"Step null", [](RASTER *, RASTER *, IMG *) { RASTERStep(nullptr); }},
-        {"Step no colours", [&](RASTER *, RASTER *, IMG *) { RASTERStep(&noColours); }},
         {"Blur null", [](RASTER *, RASTER *, IMG *) { RASTERBlur(nullptr, 2); }},
         {"Blur radius 0", [](RASTER *r, RASTER *, IMG *) { RASTERBlur(r, 0); }},
         {"Blur radius -1", [](RASTER *r, RASTER *, IMG *) { RASTERBlur(r, -1); }},
@@ -158,7 +373,7 @@ TEST(RasterTest, EqualComparesColoursOnlyAndPrintsWhenTrue) {
     EXPECT_TRUE(equal);
 }
 
-TEST(RasterTest, ResizeClearLoadAndSave) {
+TEST(RasterTest, ResizeAndClear) {
     RasterPtr r = makeRaster(10, 4);
     RASTERResize(r.get(), 3);
     EXPECT_EQ(r->size, 3);
@@ -169,45 +384,11 @@ TEST(RasterTest, ResizeClearLoadAndSave) {
     RASTERClear(r.get());
     EXPECT_EQ(colours(r.get()), std::vector<uint32_t>(10, 0));
     EXPECT_EQ(r->position, 4);
-
-    // A save leaves an empty file, even over an existing one.
-    const std::string path = std::string(ZORP_RUN_DIR) + "/rt-raster-save";
-    FILE *file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    std::fputs("old content", file);
-    std::fclose(file);
-    bool saved = false;
-    EXPECT_EQ(captureStdout([&] { saved = RASTERSave(r.get(), path.c_str()); }), "");
-    EXPECT_TRUE(saved);
-    file = std::fopen(path.c_str(), "rb");
-    ASSERT_NE(file, nullptr);
-    EXPECT_EQ(std::fgetc(file), EOF);
-    std::fclose(file);
-
-    // Any file that opens loads as an empty raster, which cannot be saved.
-    RasterPtr loaded;
-    EXPECT_EQ(captureStdout([&] { loaded.reset(RASTERLoad(ZORP_SOURCE_DIR "/CMakeLists.txt")); }), "");
-    ASSERT_NE(loaded.get(), nullptr);
-    EXPECT_EQ(loaded->size, 0);
-    EXPECT_EQ(loaded->position, 0);
-    EXPECT_EQ(captureStdout([&] { saved = RASTERSave(loaded.get(), path.c_str()); }), errorLine);
-    EXPECT_FALSE(saved);
-    std::remove(path.c_str());
 }
-
-struct PaintCase {
-    int width, height, size, position;
-};
-
-// Lists longer, shorter and as long as the image, positions inside and outside the list.
-const PaintCase paintCases[] = {
-    {320, 240, 240, 10}, {320, 240, 240, 0}, {7, 20, 3, 2}, {20, 7, 6, 5}, {5, 5, 1, 0},       {9, 4, 13, 12},
-    {6, 6, 4, -1},       {6, 6, 4, 9},       {0, 5, 3, 1},  {5, 0, 3, 1},  {1, 1, 2, INT_MAX},
-};
 
 TEST(RasterTest, DrawRowsPaintsEachRowFromThePosition) {
     for (const PaintCase &c : paintCases) {
-        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " size " << c.size << " at " << c.position);
+        SCOPED_TRACE(describe(c));
         RasterPtr r = makeRaster(c.size, c.position);
         ImagePtr img = makeImage(c.width, c.height);
         EXPECT_EQ(captureStdout([&] { RASTERDrawRows(r.get(), img.get()); }), "");
@@ -230,7 +411,7 @@ TEST(RasterTest, DrawRowsPaintsEachRowFromThePosition) {
 
 TEST(RasterTest, DrawColumnsPaintsEachColumnFromThePosition) {
     for (const PaintCase &c : paintCases) {
-        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " size " << c.size << " at " << c.position);
+        SCOPED_TRACE(describe(c));
         RasterPtr r = makeRaster(c.size, c.position);
         ImagePtr img = makeImage(c.width, c.height);
         EXPECT_EQ(captureStdout([&] { RASTERDrawColumns(r.get(), img.get()); }), "");
@@ -247,60 +428,22 @@ TEST(RasterTest, DrawColumnsPaintsEachColumnFromThePosition) {
     EXPECT_EQ(IMGGetPixel(img.get(), 240, 17), IMGGetPixel(img.get(), 0, 17));
 }
 
-TEST(RasterTest, BlendRowsAndColumnsMoveEveryPixelTowardItsBar) {
-    for (int alpha : {0, 1, 128, 255, 256}) {
+TEST(RasterTest, BlendColumnsMovesEveryPixelTowardItsColumnsColour) {
+    for (int alpha : alphas) {
         for (const PaintCase &c : paintCases) {
-            SCOPED_TRACE(testing::Message() << "alpha " << alpha << " " << c.width << "x" << c.height << " size "
-                                            << c.size << " at " << c.position);
+            SCOPED_TRACE(describe(c) << " alpha " << alpha);
             RasterPtr r = makeRaster(c.size, c.position);
-            ImagePtr rows = makeImage(c.width, c.height);
-            ImagePtr columns = makeImage(c.width, c.height);
-            const auto before = pixels(rows.get());
-            EXPECT_EQ(captureStdout([&] {
-                          RASTERBlendRows(r.get(), rows.get(), alpha);
-                          RASTERBlendColumns(r.get(), columns.get(), alpha);
-                      }),
-                      "");
+            ImagePtr img = makeImage(c.width, c.height);
+            const auto before = pixels(img.get());
+            EXPECT_EQ(captureStdout([&] { RASTERBlendColumns(r.get(), img.get(), alpha); }), "");
             for (int y = 0; y < c.height; y++) {
                 for (int x = 0; x < c.width; x++) {
-                    const uint32_t old = before[y * c.width + x];
-                    ASSERT_EQ(IMGGetPixel(rows.get(), x, y),
-                              blendChannels(old, colourOf(wrap((long long)c.position + y, c.size)), alpha));
-                    ASSERT_EQ(IMGGetPixel(columns.get(), x, y),
-                              blendChannels(old, colourOf(wrap((long long)c.position + x, c.size)), alpha));
+                    ASSERT_EQ(IMGGetPixel(img.get(), x, y),
+                              blendChannels(before[y * c.width + x], colourOf(wrap((long long)c.position + x, c.size)),
+                                            alpha));
                 }
             }
         }
-    }
-}
-
-TEST(RasterTest, ToIMGCopiesTheListIntoTheStartOfEveryRow) {
-    const struct { int width, height, size; } cases[] = {{8, 3, 4}, {4, 3, 8}, {5, 2, 5}, {0, 2, 3}, {3, 0, 3}};
-    for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " size " << c.size);
-        RasterPtr r = makeRaster(c.size, 2);  // the position plays no part
-        ImagePtr img = makeImage(c.width, c.height);
-        const auto before = pixels(img.get());
-        EXPECT_EQ(captureStdout([&] { RASTERToIMG(r.get(), img.get()); }), "");
-        for (int y = 0; y < c.height; y++) {
-            for (int x = 0; x < c.width; x++) {
-                const uint32_t expected = x < c.size ? colourOf(x) : before[y * c.width + x];
-                ASSERT_EQ(IMGGetPixel(img.get(), x, y), expected) << x << "," << y;
-            }
-        }
-    }
-}
-
-TEST(RasterTest, StepAdvancesAndWrapsToZero) {
-    const struct {
-        int size, position, expected;
-    } cases[] = {{240, 0, 1}, {240, 238, 239}, {240, 239, 0}, {240, 500, 0},
-                 {1, 0, 0},   {0, 0, 0},       {5, -3, -2},   {5, INT_MAX, 0}};
-    for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << "size " << c.size << " at " << c.position);
-        RasterPtr r = makeRaster(c.size, c.position);
-        EXPECT_EQ(captureStdout([&] { RASTERStep(r.get()); }), "");
-        EXPECT_EQ(r->position, c.expected);
     }
 }
 
