@@ -46,8 +46,7 @@ TEST(GeneratorCommandLine, HelpAndWrongArgumentsWriteNothing) {
         TempFolder folder;
         std::vector<std::string> command = {ZORPGEN_PATH};
         command.insert(command.end(), c.arguments.begin(), c.arguments.end());
-        const zorptest::ProgramResult run =
-            zorptest::RunProgram(command, inFolder(folder), std::chrono::seconds(30));
+        const zorptest::ProgramResult run = zorptest::RunProgram(command, inFolder(folder), std::chrono::seconds(30));
         ASSERT_TRUE(run.ended);
         EXPECT_EQ(run.status, c.status);
         if (c.status == 0) {
