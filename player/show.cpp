@@ -29,16 +29,19 @@ constexpr int screenshotCopies = 999;         // zorpplay-FRAME.png, then -2 ...
 
 // The player's keys, by SDL key symbol: Return with Alt held is a fullscreen key,
 // without it a pause key. Both their presses and their releases stay from the demo.
+// Each key's name is the one the README, the manual page and --help give it; a test
+// (tests/player/documented_keys_test.cpp) reads this table and finds it in all three.
 enum class PlayerAction { none, fullscreen, pause, screenshot };
 struct PlayerKey {
     SDLKey symbol;
     bool withAlt;
     PlayerAction action;
+    const char *name;
 };
 constexpr PlayerKey playerKeys[] = {
-    {SDLK_F11, false, PlayerAction::fullscreen}, {SDLK_RETURN, true, PlayerAction::fullscreen},
-    {SDLK_RETURN, false, PlayerAction::pause},   {SDLK_PAUSE, false, PlayerAction::pause},
-    {SDLK_F12, false, PlayerAction::screenshot},
+    {SDLK_F11, false, PlayerAction::fullscreen, "F11"},  {SDLK_RETURN, true, PlayerAction::fullscreen, "Alt+Enter"},
+    {SDLK_RETURN, false, PlayerAction::pause, "Return"}, {SDLK_PAUSE, false, PlayerAction::pause, "Pause"},
+    {SDLK_F12, false, PlayerAction::screenshot, "F12"},
 };
 
 struct Show {

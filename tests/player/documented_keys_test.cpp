@@ -1,0 +1,166 @@
+// Every key is documented wherever people look for it: each key of the player's table
+// (player/show.cpp) in the README's table of zorpplay's keys, zorpplay(6)'s KEYS
+// section and zorpplay --help; each key of the demo's table (demo/ZORPDEMO.cpp) in the
+// README's table of keys, both manual pages' KEYS sections and zorpplay --help. The
+// tables are read from the sources, so a key added there and nowhere else fails here,
+// naming the key and the document that lacks it.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "player/PLAYER.h"
+#include "tests/support/run_program.h"
+
+namespace {
+
+using zorptest::ReadWholeFile;
+
+std::string sourceFile(const std::string &path) { return ReadWholeFile(std::string(ZORP_SOURCE_DIR) + "/" + path); }
+
+std::string trimmed(const std::string &text) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+std::vector<std::string> lines(const std::string &text) {
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) result.push_back(line);
+    return result;
+}
+
+// The text between `start` and the next `end` after it (empty when there is no start).
+std::string between(const std::string &text, const std::string &start, const std::string &end) {
+    const size_t from = text.find(start);
+    if (from == std::string::npos) return "";
+    const size_t to = text.find(end, from + start.size());
+    return text.substr(from, to == std::string::npos ? std::string::npos : to - from);
+}
+
+// The rows of a C++ table, from `name[] = {` to its closing `};`.
+std::string tableIn(const std::string &source, const std::string &name) { return between(source, name, "};"); }
+
+// The names the player's keys are given in player/show.cpp's table.
+std::vector<std::string> playerKeys() {
+    const std::string table = tableIn(sourceFile("player/show.cpp"), "playerKeys[] = {");
+    const std::regex row(R"re(\{\s*SDLK_\w+\s*,\s*(true|false)\s*,\s*PlayerAction::\w+\s*,\s*"([^"]+)"\s*\})re");
+    std::vector<std::string> names;
+    for (std::sregex_iterator match(table.begin(), table.end(), row), end; match != end; ++match)
+        names.push_back((*match)[2]);
+    return names;
+}
+
+// The demo's keys in demo/ZORPDEMO.cpp's table, by the names the documents give them:
+// a character as itself, the two others by name.
+std::vector<std::string> demoKeys() {
+    const std::map<std::string, std::string> spelled = {{"27", "Escape"}, {"' '", "Space"}};
+    const std::string table = tableIn(sourceFile("demo/ZORPDEMO.cpp"), "keyTable[] = {");
+    const std::regex row(R"(\{\s*('[^']'|\d+)\s*,\s*KeyEffect::)");
+    std::vector<std::string> names;
+    for (std::sregex_iterator match(table.begin(), table.end(), row), end; match != end; ++match) {
+        const std::string key = (*match)[1];
+        const auto name = spelled.find(key);
+        if (name != spelled.end())
+            names.push_back(name->second);
+        else if (key.size() == 3 && std::isgraph(static_cast<unsigned char>(key[1])))
+            names.push_back(key.substr(1, 1));
+        else
+            ADD_FAILURE() << "the demo's key " << key
+                          << " has no name in tests/player/documented_keys_test.cpp: add it to `spelled` in demoKeys()";
+    }
+    return names;
+}
+
+// Splits "Escape, q, Q" into its names.
+void addNames(const std::string &list, std::set<std::string> *names) {
+    std::istringstream in(list);
+    for (std::string name; std::getline(in, name, ',');)
+        if (!trimmed(name).empty()) names->insert(trimmed(name));
+}
+
+// The keys in the first column of the README table whose header row is `header`.
+std::set<std::string> readmeTable(const std::string &header) {
+    std::set<std::string> names;
+    bool inTable = false;
+    for (const std::string &line : lines(sourceFile("README.md"))) {
+        if (line == header) {
+            inTable = true;
+            continue;
+        }
+        if (!inTable) continue;
+        if (line.rfind("|", 0) != 0) break;
+        if (line.rfind("|---", 0) == 0) continue;
+        addNames(line.substr(1, line.find('|', 1) - 1), &names);
+    }
+    return names;
+}
+
+// The keys a manual page's KEYS section tags (the line after each .TP: `.BR F11 ", " Alt+Enter`).
+std::set<std::string> manualPageKeys(const std::string &path) {
+    std::set<std::string> names;
+    bool tagNext = false;
+    for (const std::string &line : lines(between(sourceFile(path), ".SH KEYS", "\n.SH "))) {
+        if (tagNext) {
+            std::string tag = line.substr(line.find(' ') + 1);
+            for (size_t quoted; (quoted = tag.find("\", \"")) != std::string::npos;) tag.replace(quoted, 4, ",");
+            addNames(tag, &names);
+        }
+        tagNext = line == ".TP";
+    }
+    return names;
+}
+
+// Whether the paragraph of zorpplay --help on the keys names the key as a word of its own.
+bool helpNames(const std::string &key) {
+    const std::string paragraph = between(PLAYERHelp, "Keys while playing:", "\n\n");
+    const std::regex word("(^|[^A-Za-z0-9+])" + std::regex_replace(key, std::regex(R"([+])"), R"(\+)") +
+                          "($|[^A-Za-z0-9+])");
+    return std::regex_search(paragraph, word);
+}
+
+struct Document {
+    std::string name;
+    std::set<std::string> keys;
+};
+
+void expectEveryKeyIn(const std::vector<std::string> &keys, const std::string &table,
+                      const std::vector<Document> &documents) {
+    ASSERT_FALSE(keys.empty()) << "no key found in " << table << "'s table: the test no longer reads its rows";
+    for (const Document &document : documents) {
+        ASSERT_FALSE(document.keys.empty()) << "no key found in " << document.name;
+        for (const std::string &key : keys)
+            EXPECT_EQ(document.keys.count(key), 1u)
+                << "the key " << key << " of " << table << " is missing from " << document.name;
+    }
+    for (const std::string &key : keys)
+        EXPECT_TRUE(helpNames(key)) << "the key " << key << " of " << table
+                                    << " is missing from zorpplay --help (PLAYERHelp in player/PLAYER.cpp, "
+                                       "its paragraph \"Keys while playing:\")";
+}
+
+TEST(DocumentedKeys, EveryPlayerKeyIsInTheReadmeTheManualPageAndHelp) {
+    expectEveryKeyIn(
+        playerKeys(), "player/show.cpp",
+        {
+            {"README.md's table \"Key | Effect in `zorpplay`\"", readmeTable("| Key | Effect in `zorpplay` |")},
+            {"package/zorpplay.6.in's KEYS section", manualPageKeys("package/zorpplay.6.in")},
+        });
+}
+
+TEST(DocumentedKeys, EveryDemoKeyIsInTheReadmeBothManualPagesAndHelp) {
+    expectEveryKeyIn(demoKeys(), "demo/ZORPDEMO.cpp",
+                     {
+                         {"README.md's table \"Key | Effect\"", readmeTable("| Key | Effect |")},
+                         {"package/zorpdemo.6.in's KEYS section", manualPageKeys("package/zorpdemo.6.in")},
+                         {"package/zorpplay.6.in's KEYS section", manualPageKeys("package/zorpplay.6.in")},
+                     });
+}
+
+}  // namespace
