@@ -30,7 +30,7 @@ constexpr int screenshotCopies = 999;         // zorpplay-FRAME.png, then -2 ...
 // The player's keys, by SDL key symbol: Return with Alt held is a fullscreen key,
 // without it a pause key. Both their presses and their releases stay from the demo.
 // Each key's name is the one the README, the manual page and --help give it; a test
-// (tests/player/documented_keys_test.cpp) reads this table and finds it in all three.
+// (tests/player/documented_test.cpp) reads this table and finds it in all three.
 enum class PlayerAction { none, fullscreen, pause, screenshot };
 struct PlayerKey {
     SDLKey symbol;

@@ -1,9 +1,11 @@
-// Every key is documented wherever people look for it: each key of the player's table
-// (player/show.cpp) in the README's table of zorpplay's keys, zorpplay(6)'s KEYS
-// section and zorpplay --help; each key of the demo's table (demo/ZORPDEMO.cpp) in the
-// README's table of keys, both manual pages' KEYS sections and zorpplay --help. The
-// tables are read from the sources, so a key added there and nowhere else fails here,
-// naming the key and the document that lacks it.
+// Every key and every form of recording is documented wherever people look for it:
+// each key of the player's table (player/show.cpp) in the README's table of zorpplay's
+// keys, zorpplay(6)'s KEYS section and zorpplay --help; each key of the demo's table
+// (demo/ZORPDEMO.cpp) in the README's table of keys, both manual pages' KEYS sections
+// and zorpplay --help; each file ending of the recorder's table (player/VIDEO.cpp) in
+// the README's table of endings, zorpplay(6), --help and the refusal of a wrong name.
+// The tables are read from the sources, so an entry added there and nowhere else fails
+// here, naming the entry and the document that lacks it.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -20,6 +22,11 @@
 namespace {
 
 using zorptest::ReadWholeFile;
+
+// The sources whose tables are read.
+const char playerKeySource[] = "player/show.cpp";
+const char demoKeySource[] = "demo/ZORPDEMO.cpp";
+const char videoSource[] = "player/VIDEO.cpp";
 
 std::string sourceFile(const std::string &path) { return ReadWholeFile(std::string(ZORP_SOURCE_DIR) + "/" + path); }
 
@@ -49,7 +56,7 @@ std::string tableIn(const std::string &source, const std::string &name) { return
 
 // The names the player's keys are given in player/show.cpp's table.
 std::vector<std::string> playerKeys() {
-    const std::string table = tableIn(sourceFile("player/show.cpp"), "playerKeys[] = {");
+    const std::string table = tableIn(sourceFile(playerKeySource), "playerKeys[] = {");
     const std::regex row(R"re(\{\s*SDLK_\w+\s*,\s*(true|false)\s*,\s*PlayerAction::\w+\s*,\s*"([^"]+)"\s*\})re");
     std::vector<std::string> names;
     for (std::sregex_iterator match(table.begin(), table.end(), row), end; match != end; ++match)
@@ -61,7 +68,7 @@ std::vector<std::string> playerKeys() {
 // a character as itself, the two others by name.
 std::vector<std::string> demoKeys() {
     const std::map<std::string, std::string> spelled = {{"27", "Escape"}, {"' '", "Space"}};
-    const std::string table = tableIn(sourceFile("demo/ZORPDEMO.cpp"), "keyTable[] = {");
+    const std::string table = tableIn(sourceFile(demoKeySource), "keyTable[] = {");
     const std::regex row(R"(\{\s*('[^']'|\d+)\s*,\s*KeyEffect::)");
     std::vector<std::string> names;
     for (std::sregex_iterator match(table.begin(), table.end(), row), end; match != end; ++match) {
@@ -73,7 +80,7 @@ std::vector<std::string> demoKeys() {
             names.push_back(key.substr(1, 1));
         else
             ADD_FAILURE() << "the demo's key " << key
-                          << " has no name in tests/player/documented_keys_test.cpp: add it to `spelled` in demoKeys()";
+                          << " has no name in tests/player/documented_test.cpp: add it to `spelled` in demoKeys()";
     }
     return names;
 }
@@ -90,14 +97,15 @@ std::set<std::string> readmeTable(const std::string &header) {
     std::set<std::string> names;
     bool inTable = false;
     for (const std::string &line : lines(sourceFile("README.md"))) {
-        if (line == header) {
+        if (trimmed(line) == header) {
             inTable = true;
             continue;
         }
         if (!inTable) continue;
-        if (line.rfind("|", 0) != 0) break;
-        if (line.rfind("|---", 0) == 0) continue;
-        addNames(line.substr(1, line.find('|', 1) - 1), &names);
+        const std::string row = trimmed(line);
+        if (row.rfind("|", 0) != 0) break;
+        if (row.rfind("|---", 0) == 0) continue;
+        addNames(row.substr(1, row.find('|', 1) - 1), &names);
     }
     return names;
 }
@@ -155,12 +163,46 @@ TEST(DocumentedKeys, EveryPlayerKeyIsInTheReadmeTheManualPageAndHelp) {
 }
 
 TEST(DocumentedKeys, EveryDemoKeyIsInTheReadmeBothManualPagesAndHelp) {
-    expectEveryKeyIn(demoKeys(), "demo/ZORPDEMO.cpp",
+    expectEveryKeyIn(demoKeys(), demoKeySource,
                      {
                          {"README.md's table \"Key | Effect\"", readmeTable("| Key | Effect |")},
                          {"package/zorpdemo.6.in's KEYS section", manualPageKeys("package/zorpdemo.6.in")},
                          {"package/zorpplay.6.in's KEYS section", manualPageKeys("package/zorpplay.6.in")},
                      });
+}
+
+// The file endings of the recorder's forms, from player/VIDEO.cpp's table of recipes.
+std::vector<std::string> recordingEndings() {
+    const std::string table = tableIn(sourceFile(videoSource), "recipes[] = {");
+    const std::regex row(R"re(\{\s*VIDEOKind::\w+\s*,\s*"(\.[^"]+)")re");
+    std::vector<std::string> endings;
+    for (std::sregex_iterator match(table.begin(), table.end(), row), end; match != end; ++match)
+        endings.push_back((*match)[1]);
+    return endings;
+}
+
+TEST(DocumentedRecordings, EveryEndingIsInTheReadmeTheManualPageHelpAndTheRefusal) {
+    const std::vector<std::string> endings = recordingEndings();
+    ASSERT_FALSE(endings.empty()) << "no ending found in " << videoSource
+                                  << "'s table: the test no longer reads its rows";
+    std::set<std::string> readme;
+    for (const std::string &cell : readmeTable("| Ending | Video | Sound | For |")) readme.insert(cell);
+    const std::string manualPage = sourceFile("package/zorpplay.6.in");
+    // A name with no form's ending is refused with a line that names every ending.
+    const zorptest::ProgramResult refusal = zorptest::RunProgram(
+        {std::string(ZORP_RUN_DIR) + "/zorpplay", "--record", "clip.none"}, {}, std::chrono::seconds(30));
+    ASSERT_TRUE(refusal.ended);
+    ASSERT_EQ(refusal.status, 2) << refusal.err;
+    for (const std::string &ending : endings) {
+        const std::string missing = "the ending " + ending + " of " + videoSource + " is missing from ";
+        EXPECT_EQ(readme.count("`" + ending + "`"), 1u) << missing << "README.md's table \"Ending | Video | ...\"";
+        EXPECT_NE(manualPage.find("\n.B " + ending + "\n"), std::string::npos)
+            << missing << "package/zorpplay.6.in (a .TP entry \".B " << ending << "\")";
+        EXPECT_NE(std::string(PLAYERHelp).find("FILE" + ending), std::string::npos)
+            << missing << "zorpplay --help (PLAYERHelp in player/PLAYER.cpp, --record FILE" << ending << ")";
+        EXPECT_NE(refusal.err.find(ending), std::string::npos)
+            << missing << "zorpplay's refusal of a wrong --record name (player/PLAYER.cpp): " << refusal.err;
+    }
 }
 
 }  // namespace
