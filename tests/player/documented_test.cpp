@@ -185,8 +185,7 @@ TEST(DocumentedRecordings, EveryEndingIsInTheReadmeTheManualPageHelpAndTheRefusa
     const std::vector<std::string> endings = recordingEndings();
     ASSERT_FALSE(endings.empty()) << "no ending found in " << videoSource
                                   << "'s table: the test no longer reads its rows";
-    std::set<std::string> readme;
-    for (const std::string &cell : readmeTable("| Ending | Video | Sound | For |")) readme.insert(cell);
+    const std::set<std::string> readme = readmeTable("| Ending | Video | Sound | For |");
     const std::string manualPage = sourceFile("package/zorpplay.6.in");
     // A name with no form's ending is refused with a line that names every ending.
     const zorptest::ProgramResult refusal = zorptest::RunProgram(
