@@ -102,6 +102,21 @@ TEST(Pace, At120HzEveryShowFrameStaysForTwoAnimationFrames) {
     }
 }
 
+// A busy browser with its frame-rate limit off: animation frames come at any interval,
+// now and then one a 60 Hz display would have. The show keeps the clock, not a lock.
+TEST(Pace, IrregularAnimationFramesKeepTheClock) {
+    const double intervals[] = {1.5, 16.7, 33.4, 2.0, 9.0, 16.7, 25.0, 16.7};
+    std::vector<double> times;
+    uint32_t state = 99;
+    for (double time = 1000; time < 11000;) {
+        times.push_back(time);
+        state = state * 1103515245u + 12345u;
+        time += intervals[(state >> 16) % 8];
+    }
+    const std::vector<int> frames = framesRun(times);
+    EXPECT_NEAR(total(frames), 600, 1);
+}
+
 // One animation frame left out, as a busy browser does: the lock on a 60 Hz display
 // holds, a faster display goes on without two frames at once, a slower one catches up.
 TEST(Pace, ADroppedAnimationFrame) {

@@ -259,6 +259,11 @@ describe('the web page', { concurrency: true }, () => {
     assert.deepEqual(problems, []);
   });
 
+});
+
+// Each in a browser of its own, one after the other once the scenarios above are done:
+// they time the show, and another tab in front must cover this page and no other.
+describe('the web page in a browser of its own', () => {
   // Chromium with its frame-rate limit off gives animation frames hundreds of times a
   // second; the show keeps its 60 by the clock (a wide band: it must never fail by chance).
   test('with animation frames as fast as they come the show keeps about 60 frames a second', async () => {
@@ -267,21 +272,31 @@ describe('the web page', { concurrency: true }, () => {
     try {
       const { page, problems } = await openPage('?autostart=1', undefined, fast);
       await waitForContract(page, 'zorp.frame >= 30', 20000, 'the first frames');
-      const rate = await page.evaluate(async () => {
+      const { rate, animationFrames, longestGap } = await page.evaluate(async () => {
+        const stamps = [];
+        const note = stamp => {
+          stamps.push(stamp);
+          if (stamps.length === 1 || stamp - stamps[0] < 3000) requestAnimationFrame(note);
+        };
+        requestAnimationFrame(note);
         const firstFrame = window.zorp.frame;
         const startedAt = performance.now();
         await new Promise(resolve => setTimeout(resolve, 3000));
-        return (window.zorp.frame - firstFrame) / ((performance.now() - startedAt) / 1000);
+        const gaps = stamps.slice(1).map((stamp, n) => stamp - stamps[n]);
+        return {
+          rate: (window.zorp.frame - firstFrame) / ((performance.now() - startedAt) / 1000),
+          animationFrames: stamps.length,
+          longestGap: Math.max(...gaps),
+        };
       });
-      assert.ok(rate >= 40 && rate <= 80, `${rate.toFixed(1)} frames a second`);
+      assert.ok(rate >= 40 && rate <= 80, `${rate.toFixed(1)} frames a second (${animationFrames} animation frames ` +
+                                          `in about 3 s, the longest gap ${longestGap.toFixed(1)} ms)`);
       assert.deepEqual(problems, []);
     } finally {
       await fast.close();
     }
   });
 
-  // Another tab in front hides the page (in a browser of its own, so that the tab covers
-  // this page and no other scenario's).
   test('a hidden page pauses the show and its sound, and both go on once it is shown again', async () => {
     const own = await launchChromium();
     try {
@@ -299,10 +314,10 @@ describe('the web page', { concurrency: true }, () => {
       assert.equal(stillHidden.soundsStarted, hidden.soundsStarted, 'no sound started while hidden');
       assert.deepEqual(heldLocks(stillHidden), []);
 
+      const shownAt = Date.now();
       await page.bringToFront();
       await page.waitForFunction(() => !document.hidden, { timeout: 5000 });
       await cover.close();
-      const shownAt = Date.now();
       await waitForContract(page, `zorp.frame >= ${hidden.frame + 30}`, 10000, 'frames once shown again');
       await page.waitForFunction(count => window.spied.soundsStarted > count, { timeout: 5000 }, hidden.soundsStarted);
       await page.waitForFunction(() => window.spied.locks.some(lock => !lock.released), { timeout: 5000 });
