@@ -20,7 +20,8 @@ struct PACE {
 
 // The number of show frames to run in the animation frame whose timestamp is `now` (ms):
 // 0 on a display faster than the show, 2 or more on a slower one, the last of them being
-// what the display shows; exactly 1 where the display's rate is within 1 % of 60 Hz, on
-// the first animation frame and on the first after a stall or a clock that went back.
+// what the display shows; exactly 1 where the display runs steadily within 1 % of 60 Hz
+// (the middle half of its latest intervals), on the first animation frame, and on the
+// first after a stall or a clock that went back.
 // A null pace runs one show frame per animation frame.
 int PACEFramesDue(PACE *pace, double now);
