@@ -1,21 +1,23 @@
 // Entry of the web page: the demo's own start-up, part cycle and shutdown, built with
-// Emscripten. A browser page cannot block, so every presented frame gives control back
-// to the browser until its next animation frame (ASYNCIFY unwinds and resumes the
-// loop). The page (index.html) keeps the test contract window.zorp up to date from
-// the calls below and decides where a held show stops.
+// Emscripten. A browser page cannot block, so the present hook gives control back to
+// the browser until an animation frame in which a show frame is due (ASYNCIFY unwinds
+// and resumes the loop): PACE keeps 60 show frames a second whatever the display's
+// rate. The page (index.html) keeps the test contract window.zorp up to date from the
+// calls below, decides where a held show stops, and pauses the show while it is hidden.
 #include <SDL.h>
 #include <emscripten.h>
 
 #include "audio/SDLSND.h"
 #include "demo/ZORPDEMO.h"
 #include "platform/SDLDPY.h"
+#include "web/PACE.h"
 
 namespace {
 
 // Kept as written: JavaScript inside, which clang-format would take for C++.
 // clang-format off
-// Resumes on the browser's next animation frame, so the show runs at the display's rate.
-EM_ASYNC_JS(void, waitForAnimationFrame, (), { await new Promise(resolve => requestAnimationFrame(resolve)); });
+// Resumes on the browser's next animation frame with its timestamp (ms).
+EM_ASYNC_JS(double, waitForAnimationFrame, (), { return await new Promise(resolve => requestAnimationFrame(resolve)); });
 
 // Never resumes: a held show keeps its last frame on the canvas.
 EM_ASYNC_JS(void, waitForever, (), { await new Promise(() => {}); });
@@ -25,9 +27,18 @@ EM_JS(int, pagePresented, (int frame, int soundPosition), { return Module.zorpPr
 
 // Tells the page that the show has ended, with the demo's exit status.
 EM_JS(void, pageEnded, (int status), { Module.zorpEnded(status); });
+
+// Stops or restarts the sound already queued on the browser's audio output, where the
+// demo opened one.
+EM_JS(void, holdQueuedSound, (int held), {
+  if (typeof SDL === 'undefined' || !SDL.audioContext) return;
+  (held ? SDL.audioContext.suspend() : SDL.audioContext.resume()).catch(() => {});
+});
 // clang-format on
 
 int framesPresented = 0;
+PACE pace{};
+int framesDue = 0;  // show frames still to run in this animation frame, this one included
 
 void presentAndWait(SDLDPY *d, IMG *image) {
     SDLDPYShowIMG(d, image);
@@ -36,10 +47,23 @@ void presentAndWait(SDLDPY *d, IMG *image) {
         if (audio) SDL_PauseAudio(1);
         waitForever();
     }
-    waitForAnimationFrame();
+    // Below 60 Hz more than one show frame is due in an animation frame: each is drawn,
+    // and the last is what the browser shows.
+    if (--framesDue > 0) return;
+    do framesDue = PACEFramesDue(&pace, waitForAnimationFrame());
+    while (framesDue == 0);
 }
 
 }  // namespace
+
+// The page calls this when it is hidden (0) and shown again (1) while the show plays:
+// the sound pauses with the show, which stops anyway without animation frames, and both
+// go on together, the pace starting afresh instead of catching up.
+extern "C" EMSCRIPTEN_KEEPALIVE void pageVisible(int visible) {
+    if (audio) SDL_PauseAudio(visible ? 0 : 1);
+    holdQueuedSound(visible ? 0 : 1);
+    if (visible) pace = PACE{};
+}
 
 int main(int, char **) {
     if (SDL_Init(SDL_INIT_NOPARACHUTE) < 0) {
