@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <vector>
 
 #include "audio/SDLSND.h"
 #include "demo/ZORPDEMO.h"
@@ -40,8 +41,8 @@ EM_JS(void, markDataMade, (), { performance.measure('zorp-data', 'zorp-data-star
 
 // Writes every file the generator makes under the working folder, as the demo loads
 // them; false, after one line on standard error, when one cannot be written. The
-// generated pictures and samples are freed before the files are written, the files'
-// bytes on return: only the file system keeps them.
+// generated pictures and samples are freed once turned into the files' bytes, and those
+// on return: only the file system keeps them.
 bool writeDataFiles() {
     for (const char *folder : {"gfx", "snd"}) {
         if (mkdir(folder, 0755) != 0 && errno != EEXIST) {
@@ -49,7 +50,8 @@ bool writeDataFiles() {
             return false;
         }
     }
-    for (const zorpgen::DataFile &file : zorpgen::dataFiles(zorpgen::makeEverything())) {
+    const std::vector<zorpgen::DataFile> files = zorpgen::dataFiles(zorpgen::makeEverything());
+    for (const zorpgen::DataFile &file : files) {
         std::FILE *out = std::fopen(file.name.c_str(), "wb");
         const bool written = out && std::fwrite(file.bytes.data(), 1, file.bytes.size(), out) == file.bytes.size();
         if ((out && std::fclose(out) != 0) || !written) {
