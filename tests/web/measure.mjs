@@ -39,7 +39,7 @@ async function visit(page, session, url) {
   await page.waitForFunction('window.zorp.firstFrameAt !== null', { timeout: 30000, polling: 10 });
   const { time, dataTime } = await page.evaluate(() => ({
     time: window.zorp.firstFrameAt,
-    dataTime: performance.getEntriesByName('zorp-data')[0]?.duration ?? NaN,
+    dataTime: performance.getEntriesByName('zorp-data')[0]?.duration ?? null,
   }));
   session.off('Network.responseReceived', onResponse);
   session.off('Network.loadingFinished', onFinished);
@@ -77,7 +77,7 @@ let repeated;
 let plain;
 const note = (what, result) => {
   times[what].push(result.time);
-  dataTimes[what].push(result.dataTime);
+  if (result.dataTime !== null) dataTimes[what].push(result.dataTime);
 };
 try {
   for (let run = 0; run < runs; run++) {
@@ -126,6 +126,6 @@ const spread = values => {
          `slowest ${milliseconds(values[values.length - 1])}`;
 };
 for (const what of Object.keys(times)) {
-  console.log(`page load to first frame, ${what}: ${spread(times[what])} (${runs} runs); ` +
-              `the data files took ${spread(dataTimes[what])}`);
+  const data = dataTimes[what].length ? `; the data files took ${spread(dataTimes[what])}` : '';
+  console.log(`page load to first frame, ${what}: ${spread(times[what])} (${runs} runs)${data}`);
 }
