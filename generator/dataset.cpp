@@ -1,6 +1,6 @@
-// Makes every picture and sample in the order of the demo's files, and writes them under
-// the run folder as the demo loads them; any file or folder that cannot be written ends
-// the generator with one line on standard error.
+// Makes every picture and sample in the order of the demo's files, turns them into the
+// files' bytes, and writes those under the run folder as the demo loads them; any file
+// or folder that cannot be written ends the generator with one line on standard error.
 #include "generator/dataset.h"
 
 #include <cstdio>
@@ -35,6 +35,18 @@ void writeFile(const std::filesystem::path &path, const std::vector<uint8_t> &by
     if (std::fclose(file) != 0 || !written) fail("cannot write " + path.string());
 }
 
+std::vector<DataFile> dataFiles(const DataSet &data) {
+    std::vector<DataFile> files;
+    files.push_back({"gfx/font8.pbm", pbmBytes(data.font)});
+    files.push_back({"gfx/ZORP.pbm", pbmBytes(data.logo)});
+    files.push_back({"gfx/ZORPCYLI.ppm", ppmBytes(data.cylinder)});
+    for (size_t i = 0; i < data.balls.size(); i++)
+        files.push_back({"gfx/3Dball-" + std::string(1, char('a' + i)) + ".ppm", ppmBytes(data.balls[i])});
+    for (size_t i = 0; i < data.samples.size(); i++)
+        files.push_back({"snd/sample-" + std::to_string(i) + ".wav", wavBytes(data.samples[i])});
+    return files;
+}
+
 void writeEverything(const std::filesystem::path &folder, const DataSet &data) {
     const std::filesystem::path gfx = folder / "gfx", snd = folder / "snd";
     for (const auto &path : {gfx, snd}) {
@@ -42,13 +54,7 @@ void writeEverything(const std::filesystem::path &folder, const DataSet &data) {
         std::filesystem::create_directories(path, error);
         if (error || !std::filesystem::is_directory(path, error)) fail("cannot make folder " + path.string());
     }
-    writeFile(gfx / "font8.pbm", pbmBytes(data.font));
-    writeFile(gfx / "ZORP.pbm", pbmBytes(data.logo));
-    writeFile(gfx / "ZORPCYLI.ppm", ppmBytes(data.cylinder));
-    for (size_t i = 0; i < data.balls.size(); i++)
-        writeFile(gfx / ("3Dball-" + std::string(1, char('a' + i)) + ".ppm"), ppmBytes(data.balls[i]));
-    for (size_t i = 0; i < data.samples.size(); i++)
-        writeFile(snd / ("sample-" + std::to_string(i) + ".wav"), wavBytes(data.samples[i]));
+    for (const DataFile &file : dataFiles(data)) writeFile(folder / file.name, file.bytes);
 }
 
 }  // namespace zorpgen

@@ -16,7 +16,14 @@ struct DataSet {
     std::vector<std::vector<int16_t>> samples;
 };
 
+// One file as the demo loads it: its name under the run folder ("gfx/font8.pbm") and bytes.
+struct DataFile {
+    std::string name;
+    std::vector<uint8_t> bytes;
+};
+
 DataSet makeEverything();
+std::vector<DataFile> dataFiles(const DataSet &data);  // every file of gfx/ and snd/, in the demo's order
 void writeEverything(const std::filesystem::path &folder, const DataSet &data);  // into folder/gfx and folder/snd
 void writeFile(const std::filesystem::path &path, const std::vector<uint8_t> &bytes);
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "generator/maths.h"
 
@@ -95,7 +96,16 @@ Picture logoPicture() {
     constexpr int pictureWidth = 208, pictureHeight = 56, marginLeft = 3, marginTop = 3, shadowOffset = 3;
     const LetterBox box{44 * 16, 48 * 16, 12 * 16, 10 * 16, 14 * 16};
     const int64_t gap = 8 * 16;
-    auto inside = [&](int x, int y) { return inName((x - marginLeft) * 16 + 8, (y - marginTop) * 16 + 8, box, gap); };
+    // Each pixel's test is asked for many times by its neighbours: it is made once, for
+    // every pixel the tests below reach (the shadow reaches 3 up and left, the rim 2 round).
+    constexpr int reachBefore = shadowOffset, reachAfter = 2;
+    constexpr int gridWidth = reachBefore + pictureWidth + reachAfter;
+    std::vector<bool> insideGrid(size_t(gridWidth) * (reachBefore + pictureHeight + reachAfter));
+    for (int y = -reachBefore; y < pictureHeight + reachAfter; y++)
+        for (int x = -reachBefore; x < pictureWidth + reachAfter; x++)
+            insideGrid[size_t(y + reachBefore) * gridWidth + x + reachBefore] =
+                inName((x - marginLeft) * 16 + 8, (y - marginTop) * 16 + 8, box, gap);
+    auto inside = [&](int x, int y) { return bool(insideGrid[size_t(y + reachBefore) * gridWidth + x + reachBefore]); };
     auto near = [&](int x, int y, int reach) {
         for (int dy = -reach; dy <= reach; dy++)
             for (int dx = -reach; dx <= reach; dx++)
@@ -140,43 +150,65 @@ Picture cylinderLogoPicture() {
     const int64_t lightY = -36044, lightZ = 54721;  // (0, -0.55, 0.835)
     const int64_t halfY = -18807, halfZ = 62783;    // normalised (0, -0.55, 1.835)
 
-    auto inText = [&](int64_t x, int64_t v) { return inName(x - nameLeft, v, box, gap); };
-    auto nearText = [&](int64_t x, int64_t v) {
-        constexpr int64_t reach = 24;  // a pixel and a half
-        for (int64_t dy = -reach; dy <= reach; dy += reach)
-            for (int64_t dx = -reach; dx <= reach; dx += reach)
-                if (inText(x + dx, v + dy)) return true;
+    // The name is sampled on a grid a quarter pixel apart along each subrow: a point is in
+    // it, or near it when a point a pixel and a half away (across, up, down or on the
+    // diagonals) is. Every point is asked for again by its neighbours, so each subrow's
+    // three lines of the grid (a pixel and a half above, on and below it) are tested once.
+    constexpr int64_t reach = 24;  // a pixel and a half
+    constexpr int step = 16 / subdivisions, reachPoints = int(reach) / step;
+    constexpr int gridPoints = pictureWidth * subdivisions + 2 * reachPoints;
+    auto testLine = [&](std::vector<bool> &line, int64_t v) {
+        for (int point = 0; point < gridPoints; point++)
+            line[point] = inName(int64_t(point - reachPoints) * step + step / 2 - nameLeft, v, box, gap);
+    };
+
+    // What a subrow of the tube gives every pixel in it: its light, and where the name is.
+    struct SubRow {
+        int64_t diffuse, highlight, rim;
+        std::vector<bool> text[3];  // the lines above, on and below the subrow
+    };
+    auto nearText = [&](const SubRow &subRow, int point) {
+        for (const std::vector<bool> &line : subRow.text)
+            for (int offset = -reachPoints; offset <= reachPoints; offset += reachPoints)
+                if (line[point + offset]) return true;
         return false;
     };
+    SubRow subRows[subdivisions];
+    for (SubRow &subRow : subRows)
+        for (std::vector<bool> &line : subRow.text) line.resize(gridPoints);
 
     Picture logo(pictureWidth, pictureHeight);
     for (int y = 0; y < pictureHeight; y++) {
         const int64_t rowSine = ((2 * y + 1) * subdivisions - tubeRadius) * unity / tubeRadius;  // pixel centre
         const int64_t rowCosine = int64_t(squareRoot(uint64_t(unity * unity - rowSine * rowSine)));
         const int64_t cap = capWidth * (unity - rowCosine);  // Q16 pixels
+        for (int subY = 0; subY < subdivisions; subY++) {
+            SubRow &subRow = subRows[subY];
+            const int64_t tubeSine = ((2 * (y * subdivisions + subY) + 1) - tubeRadius) * unity / tubeRadius;
+            const int64_t tubeCosine = int64_t(squareRoot(uint64_t(unity * unity - tubeSine * tubeSine)));
+            const int64_t angle = arcSine(tubeSine);
+            const int64_t v = box.height / 2 + angle * (box.height / 2) / letterSpan;
+            subRow.diffuse = std::max<int64_t>(0, (lightY * tubeSine + lightZ * tubeCosine) >> 16);
+            subRow.highlight = powerQ16(std::max<int64_t>(0, (halfY * tubeSine + halfZ * tubeCosine) >> 16), 48);
+            subRow.rim = powerQ16(unity - tubeCosine, 2) * std::max<int64_t>(0, tubeSine) >> 16;
+            for (int line = 0; line < 3; line++) testLine(subRow.text[line], v + (line - 1) * reach);
+        }
         int64_t red = 0, green = 0, blue = 0;
         for (int x = 0; x < pictureWidth; x++) {
             const int64_t centre = (2 * x + 1) * unity / 2;
             if (centre < cap || centre > pictureWidth * unity - cap) continue;
             red = green = blue = 0;
-            for (int subY = 0; subY < subdivisions; subY++) {
-                const int64_t tubeSine = ((2 * (y * subdivisions + subY) + 1) - tubeRadius) * unity / tubeRadius;
-                const int64_t tubeCosine = int64_t(squareRoot(uint64_t(unity * unity - tubeSine * tubeSine)));
-                const int64_t angle = arcSine(tubeSine);
-                const int64_t v = box.height / 2 + angle * (box.height / 2) / letterSpan;
-                const int64_t diffuse = std::max<int64_t>(0, (lightY * tubeSine + lightZ * tubeCosine) >> 16);
-                const int64_t highlight =
-                    powerQ16(std::max<int64_t>(0, (halfY * tubeSine + halfZ * tubeCosine) >> 16), 48);
-                const int64_t rim = powerQ16(unity - tubeCosine, 2) * std::max<int64_t>(0, tubeSine) >> 16;
+            for (const SubRow &subRow : subRows) {
+                const int64_t diffuse = subRow.diffuse, highlight = subRow.highlight, rim = subRow.rim;
                 for (int subX = 0; subX < subdivisions; subX++) {
-                    const int64_t u = x * 16 + subX * 4 + 2;
+                    const int point = x * subdivisions + subX + reachPoints;
                     int64_t baseRed, baseGreen, baseBlue, shine;
                     const bool ring = (x >= 9 && x < 12) || (x >= 15 && x < 17) ||
                                       (x >= pictureWidth - 12 && x < pictureWidth - 9) ||
                                       (x >= pictureWidth - 17 && x < pictureWidth - 15);
-                    if (inText(u, v)) {
+                    if (subRow.text[1][point]) {
                         baseRed = 255, baseGreen = 196, baseBlue = 64, shine = 255;
-                    } else if (nearText(u, v)) {
+                    } else if (nearText(subRow, point)) {
                         baseRed = 40, baseGreen = 20, baseBlue = 8, shine = 60;
                     } else if (ring) {
                         baseRed = 30, baseGreen = 44, baseBlue = 110, shine = 120;

@@ -41,8 +41,7 @@ def coding_weights(accept_encoding):
 class SiteHandler(http.server.SimpleHTTPRequestHandler):
     # WebAssembly compiles while it downloads only when served with its own type.
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
-                      '.wasm': 'application/wasm', '.js': 'text/javascript',
-                      '.data': 'application/octet-stream', '.html': 'text/html',
+                      '.wasm': 'application/wasm', '.js': 'text/javascript', '.html': 'text/html',
                       '.webmanifest': 'application/manifest+json', '.png': 'image/png'}
 
     def chosen_copy(self, path):

@@ -1,14 +1,22 @@
 // Entry of the web page: the demo's own start-up, part cycle and shutdown, built with
-// Emscripten. A browser page cannot block, so the present hook gives control back to
-// the browser until an animation frame in which a show frame is due (ASYNCIFY unwinds
-// and resumes the loop): PACE keeps 60 show frames a second whatever the display's
-// rate. The page (index.html) keeps the test contract window.zorp up to date from the
-// calls below, decides where a held show stops, and pauses the show while it is hidden.
+// Emscripten. Before start-up the project's generator writes gfx/ and snd/ into the
+// page's in-memory file system, so the page downloads no data. A browser page cannot
+// block, so the present hook gives control back to the browser until an animation frame
+// in which a show frame is due (ASYNCIFY unwinds and resumes the loop): PACE keeps 60
+// show frames a second whatever the display's rate. The page (index.html) keeps the test
+// contract window.zorp up to date from the calls below, decides where a held show stops,
+// and pauses the show while it is hidden.
 #include <SDL.h>
 #include <emscripten.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <vector>
 
 #include "audio/SDLSND.h"
 #include "demo/ZORPDEMO.h"
+#include "generator/dataset.h"
 #include "platform/SDLDPY.h"
 #include "web/PACE.h"
 
@@ -34,7 +42,34 @@ EM_JS(void, holdQueuedSound, (int held), {
   if (typeof SDL === 'undefined' || !SDL.audioContext) return;
   (held ? SDL.audioContext.suspend() : SDL.audioContext.resume()).catch(() => {});
 });
+
+// Marks on the page's performance timeline the time the data files took to make.
+EM_JS(void, markDataStart, (), { performance.mark('zorp-data-start'); });
+EM_JS(void, markDataMade, (), { performance.measure('zorp-data', 'zorp-data-start'); });
 // clang-format on
+
+// Writes every file the generator makes under the working folder, as the demo loads
+// them; false, after one line on standard error, when one cannot be written. The
+// generated pictures and samples are freed once turned into the files' bytes, and those
+// on return: only the file system keeps them.
+bool writeDataFiles() {
+    for (const char *folder : {"gfx", "snd"}) {
+        if (mkdir(folder, 0755) != 0 && errno != EEXIST) {
+            std::fprintf(stderr, "zorpdemo: cannot make folder %s\n", folder);
+            return false;
+        }
+    }
+    const std::vector<zorpgen::DataFile> files = zorpgen::dataFiles(zorpgen::makeEverything());
+    for (const zorpgen::DataFile &file : files) {
+        std::FILE *out = std::fopen(file.name.c_str(), "wb");
+        const bool written = out && std::fwrite(file.bytes.data(), 1, file.bytes.size(), out) == file.bytes.size();
+        if ((out && std::fclose(out) != 0) || !written) {
+            std::fprintf(stderr, "zorpdemo: cannot write %s\n", file.name.c_str());
+            return false;
+        }
+    }
+    return true;
+}
 
 int framesPresented = 0;
 PACE pace{};
@@ -70,6 +105,12 @@ int main(int, char **) {
         pageEnded(2);
         return 2;
     }
+    markDataStart();
+    if (!writeDataFiles()) {
+        pageEnded(1);
+        return 1;
+    }
+    markDataMade();
     DemoPresent = presentAndWait;
     const int status = DemoStart();
     if (status != 0) {

@@ -10,7 +10,7 @@ endif()
 set(worker_template ${CMAKE_CURRENT_LIST_DIR}/sw.js)
 # Only link previews ask for the preview image; the page itself never needs it.
 set(online_only preview.png)
-set(compressed_types .html .js .wasm .data .webmanifest .svg .json)
+set(compressed_types .html .js .wasm .webmanifest .svg .json)
 
 function(site_files out)
   file(GLOB names LIST_DIRECTORIES false RELATIVE ${SITE_DIR} ${SITE_DIR}/*)

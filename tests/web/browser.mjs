@@ -4,6 +4,7 @@
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
 import { readFileSync } from 'node:fs';
+import net from 'node:net';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -37,6 +38,36 @@ export function startServer(folder) {
       for (const signal of ['SIGINT', 'SIGTERM']) process.once(signal, () => process.exit(1));
       resolve({ child, url: address[0], stop });
     });
+  });
+}
+
+// A relay in front of a server (its url) that counts the bytes the server sends through
+// it, headers included: all a browser receives, from the page's requests and from its
+// service worker's alike. Resolves to { url, received(), stop() }.
+export function startCountingRelay(serverUrl) {
+  const target = new URL(serverUrl);
+  let received = 0;
+  const sockets = new Set();
+  const relay = net.createServer(client => {
+    const upstream = net.connect(Number(target.port), target.hostname);
+    upstream.on('data', chunk => { received += chunk.length; });
+    for (const [socket, other] of [[client, upstream], [upstream, client]]) {
+      sockets.add(socket);
+      socket.pipe(other);
+      socket.on('error', () => other.destroy());
+      socket.on('close', () => sockets.delete(socket));
+    }
+  });
+  return new Promise((resolve, reject) => {
+    relay.once('error', reject);
+    relay.listen(0, '127.0.0.1', () => resolve({
+      url: `http://127.0.0.1:${relay.address().port}/`,
+      received: () => received,
+      stop() {
+        relay.close();
+        for (const socket of sockets) socket.destroy();
+      },
+    }));
   });
 }
 

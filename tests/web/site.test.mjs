@@ -1,5 +1,6 @@
 // The built site as it is published: exactly its files in build-web/, precompressed
-// copies that the server sends where the browser takes them, a web app manifest and a
+// copies that the server sends where the browser takes them, a first visit within its
+// budget of bytes, the data files the page makes for itself, a web app manifest and a
 // service worker that let Chromium install the page and play it offline, a new build
 // replacing the cached one, the touch buttons, and what the page says about itself
 // when shared. Run by `bash tools/web.sh test` (see page.test.mjs for the environment).
@@ -7,6 +8,7 @@
 // own server, which some stop to take the network away. Every wait is bounded.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
 import { cpSync, existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import http from 'node:http';
 import { tmpdir } from 'node:os';
@@ -16,8 +18,8 @@ import { fileURLToPath } from 'node:url';
 import zlib from 'node:zlib';
 
 import {
-  canvasRgb, firstDifference, launchChromium, probeCanvas, readPpm, startServer, testEnvironment, waitForContract,
-  watchProblems, zorp,
+  canvasRgb, firstDifference, launchChromium, probeCanvas, readPpm, startCountingRelay, startServer, testEnvironment,
+  waitForContract, watchProblems, zorp,
 } from './browser.mjs';
 
 const { pageDir, runDir, framesTool, probeTool } = testEnvironment();
@@ -25,11 +27,14 @@ const siteScript = join(dirname(fileURLToPath(import.meta.url)), '../../web/site
 
 // A frame of the wave part, which does not depend on the sound's timing.
 const waveFrame = 760;
-const siteFiles = ['index.html', 'zorpdemo.js', 'zorpdemo.wasm', 'zorpdemo.data', 'manifest.webmanifest', 'sw.js',
+const siteFiles = ['index.html', 'zorpdemo.js', 'zorpdemo.wasm', 'manifest.webmanifest', 'sw.js',
                    'zorpdemo-32.png', 'zorpdemo-192.png', 'zorpdemo-512.png', 'preview.png'];
 const compressedFiles = siteFiles.filter(name => !name.endsWith('.png'));
 // Both copies, or the .gz alone where brotli was not installed at build time.
-const copies = existsSync(join(pageDir, 'zorpdemo.data.br')) ? ['gz', 'br'] : ['gz'];
+const copies = existsSync(join(pageDir, 'zorpdemo.wasm.br')) ? ['gz', 'br'] : ['gz'];
+// What a first visit may transfer in all, compressed: the page's requests and the
+// service worker's.
+const firstVisitBudget = 128 * 1024;
 
 let browser;
 let referenceDir;
@@ -132,17 +137,17 @@ describe('the site', () => {
       ['identity', undefined],
       ['', undefined],
     ];
-    const data = readFileSync(join(pageDir, 'zorpdemo.data'));
+    const wasm = readFileSync(join(pageDir, 'zorpdemo.wasm'));
     for (const [accept, coding] of codings) {
-      const response = await get(`${server.url}zorpdemo.data`, { 'Accept-Encoding': accept });
+      const response = await get(`${server.url}zorpdemo.wasm`, { 'Accept-Encoding': accept });
       const what = `Accept-Encoding "${accept}"`;
       assert.equal(response.status, 200, what);
       assert.equal(response.headers['content-encoding'], coding, what);
-      assert.equal(response.headers['content-type'], 'application/octet-stream', what);
+      assert.equal(response.headers['content-type'], 'application/wasm', what);
       assert.equal(response.headers.vary, 'Accept-Encoding', what);
       assert.equal(Number(response.headers['content-length']), response.body.length, what);
       const decode = { br: zlib.brotliDecompressSync, gzip: zlib.gunzipSync }[coding] ?? (bytes => bytes);
-      assert.ok(decode(response.body).equals(data), `${what}: the body is the data package`);
+      assert.ok(decode(response.body).equals(wasm), `${what}: the body is the WebAssembly`);
     }
     const types = [
       ['', 'text/html', 'index.html'],
@@ -166,8 +171,10 @@ describe('the site', () => {
     assert.equal((await get(`${server.url}missing.js`, { 'Accept-Encoding': 'gzip' })).status, 404);
   });
 
-  test('in Chromium the page arrives compressed, under 1.6 MB, and plays exactly the native frames', async () => {
+  test('in Chromium a first visit arrives compressed, within 128 KiB with the worker\'s own requests, and plays exactly the native frames', async () => {
     const server = await serve(pageDir);
+    const relay = await startCountingRelay(server.url);
+    cleanups.push(() => relay.stop());
     const context = await browser.createBrowserContext();
     cleanups.push(() => context.close().catch(() => {}));
     const page = await context.newPage({ type: 'window' });
@@ -180,16 +187,44 @@ describe('the site', () => {
       requests.set(event.requestId, { name: new URL(event.response.url).pathname.slice(1) || 'index.html',
                                       coding: event.response.headers['content-encoding'] ?? event.response.headers['Content-Encoding'] }));
     session.on('Network.loadingFinished', event => transferred.set(event.requestId, event.encodedDataLength));
-    await page.goto(`${server.url}?autostart=1&hold=${waveFrame}`, { timeout: 20000 });
+    await page.goto(`${relay.url}?autostart=1&hold=${waveFrame}`, { timeout: 20000 });
     await assertWaveFrameHeld(page);
     const byName = new Map([...requests].map(([id, request]) => [request.name, { ...request, bytes: transferred.get(id) }]));
-    const data = byName.get('zorpdemo.data');
-    assert.ok(data, 'the data package was fetched');
-    assert.ok(['br', 'gzip'].includes(data.coding), `the data package came with Content-Encoding ${data.coding}`);
-    assert.ok(data.bytes < statSync(join(pageDir, 'zorpdemo.data')).size * 0.7, `${data.bytes} bytes of the data package`);
-    const total = ['index.html', 'zorpdemo.js', 'zorpdemo.wasm', 'zorpdemo.data']
-      .reduce((sum, name) => sum + (byName.get(name)?.bytes ?? 0), 0);
-    assert.ok(total < 1.6e6, `the page and its data took ${total} bytes`);
+    assert.equal(byName.has('zorpdemo.data'), false, 'no data package');
+    for (const name of ['zorpdemo.js', 'zorpdemo.wasm']) {
+      const file = byName.get(name);
+      assert.ok(file, `${name} was fetched`);
+      assert.ok(['br', 'gzip'].includes(file.coding), `${name} came with Content-Encoding ${file.coding}`);
+      assert.ok(file.bytes < statSync(join(pageDir, name)).size * 0.6, `${file.bytes} bytes of ${name}`);
+    }
+    // The visit is over once the worker, having fetched what it keeps, controls the page.
+    await waitForWorker(page);
+    assert.ok(relay.received() <= firstVisitBudget,
+              `the first visit took ${relay.received()} bytes: ${JSON.stringify(Object.fromEntries(
+                [...byName].map(([name, { bytes }]) => [name, bytes])))} and the worker's own`);
+    assert.deepEqual(problems, []);
+  });
+
+  test('the page makes gfx/ and snd/ for itself, byte for byte the native generator\'s files', async () => {
+    const server = await serve(pageDir);
+    const { page, problems } = await openPage(`${server.url}?autostart=1&hold=1`);
+    await waitForContract(page, 'zorp.frame >= 1', 20000, 'the first frame');
+    const hashes = folder => readdirSync(join(runDir, folder)).sort().map(name =>
+      [`${folder}/${name}`, createHash('sha256').update(readFileSync(join(runDir, folder, name))).digest('hex')]);
+    const native = [...hashes('gfx'), ...hashes('snd')];
+    assert.ok(native.length >= 40, `${native.length} native files`);
+    const made = await page.evaluate(async () => {
+      const hex = bytes => [...new Uint8Array(bytes)].map(byte => byte.toString(16).padStart(2, '0')).join('');
+      const files = [];
+      for (const folder of ['gfx', 'snd']) {
+        const names = Module.FS.readdir(`/${folder}`).filter(name => name !== '.' && name !== '..').sort();
+        for (const name of names) {
+          files.push([`${folder}/${name}`, hex(await crypto.subtle.digest('SHA-256', Module.FS.readFile(`/${folder}/${name}`)))]);
+        }
+      }
+      return files;
+    });
+    assert.deepEqual(made, native);
     assert.deepEqual(problems, []);
   });
 
