@@ -78,7 +78,7 @@ void runPart(benchmark::State &state, void (*part)(), int frames) {
     void (*present)(SDLDPY *, IMG *) = DemoPresent;
     DemoPresent = noPresent;
     for (auto _ : state) {
-        request = 0;
+        request = DemoRequest::playOn;
         part();
     }
     DemoPresent = present;

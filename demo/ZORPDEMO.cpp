@@ -144,7 +144,7 @@ void bounce(int &position, int &speed, int size, int limit) {
 // The end of every frame: the key of the frame is acted on once and cleared.
 bool frameEnds() {
     DemoFrameTail();
-    return request != 0;
+    return request != DemoRequest::playOn;
 }
 
 void showScreen() { DemoPresent(display, screenImage); }
@@ -173,7 +173,7 @@ IMG *scaledBalls[scaledBallCount];
 SMP *bank[bankCount];
 SMP *slots[slotCount];
 SMP *mix;
-int8_t request;
+DemoRequest request = DemoRequest::playOn;
 void (*DemoPresent)(SDLDPY *, IMG *) = SDLDPYShowIMG;
 const char *DemoProgramName = "zorpdemo";
 volatile sig_atomic_t DemoStopSignal = 0;
@@ -295,8 +295,8 @@ int DemoRun() {
     for (;;) {
         for (auto part : parts) {
             part();
-            if (request & 1) return 1;
-            request = 0;
+            if (request == DemoRequest::quit) return 1;
+            request = DemoRequest::playOn;
         }
     }
 }
@@ -308,7 +308,7 @@ void DemoFrameTail() {
         keyboard->key[0] = 0;
     }
     if (DemoStopSignal) {
-        request = 1;
+        request = DemoRequest::quit;
         DemoStopSignal = 2;
     }
 }
@@ -318,10 +318,10 @@ void DemoOnKey(int8_t key) {
         if (reaction.key != key) continue;
         switch (reaction.effect) {
             case KeyEffect::quit:
-                request = 1;
+                request = DemoRequest::quit;
                 break;
             case KeyEffect::nextPart:
-                request = 2;
+                request = DemoRequest::nextPart;
                 break;
             case KeyEffect::toggleBalls:
                 ballsOn = !ballsOn;

@@ -56,7 +56,14 @@ extern IMG *scaledBalls[scaledBallCount];
 extern SMP *bank[bankCount];
 extern SMP *slots[slotCount];
 extern SMP *mix;
-extern int8_t request;  // 0 play on, 1 quit, 2 next part
+// What the keys (or a stop signal) ask of the running part; a part reads it at the end
+// of every frame and ends on anything but playOn. The cycle clears a nextPart.
+enum class DemoRequest : int8_t {
+    playOn = 0,    // the part goes on
+    quit = 1,      // the part ends, and the cycle with it
+    nextPart = 2,  // the part ends and the next one starts
+};
+extern DemoRequest request;
 extern uint8_t ballsOn;
 extern int waveXPhase, waveYPhase, waveSizePhase;
 // Shows the finished screen image each frame: SDLDPYShowIMG. A test build may put an

@@ -85,7 +85,7 @@ void pullSound() {
 
 void stopTaking() {
     recording.stopped = true;
-    request = 1;  // the part ends with this frame
+    request = DemoRequest::quit;  // the part ends with this frame
 }
 
 // The demo's present hook while recording.

@@ -45,7 +45,7 @@ void writeWantedFrame(SDLDPY *, IMG *image) {
             failure = "cannot write " + path;
         }
     }
-    if (presented >= lastWanted) request = 1;  // the cycle ends after this frame
+    if (presented >= lastWanted) request = DemoRequest::quit;  // the cycle ends after this frame
 }
 
 int usage(FILE *to, int status) {

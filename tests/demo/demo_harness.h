@@ -95,7 +95,7 @@ class DemoTest : public ::testing::Test {
     void Prepare(const zorptest::DemoDataSizes &sizes) {
         StartDemo(sizes);
         ASSERT_EQ(startRecord.status, 0) << "DemoStart on the test data set";
-        request = 0;
+        request = DemoRequest::playOn;
         ballsOn = 1;
         scroller->speed = 1;
         SDL_Event event;
@@ -447,8 +447,8 @@ inline MarkerBall FindMarkerBall(const IMG *screen) {
 
 // Runs the wave part for one frame, so that its layout fits the data set.
 inline void LayOutWave() {
-    RunObserved(DemoPartWave, [](int, IMG *) { request = 2; });
-    request = 0;
+    RunObserved(DemoPartWave, [](int, IMG *) { request = DemoRequest::nextPart; });
+    request = DemoRequest::playOn;
 }
 
 // Where the ball of one lit strip pixel went over a sweep of every phase: each wave's

@@ -24,7 +24,7 @@ TEST_F(Scope, TwoHundredFiftyOneFramesOfAJitteringLogoAndTheMixOverAFadingScreen
     EXPECT_LE(check.maxX, centre + 15);
     EXPECT_GE(check.minY, 16);
     EXPECT_LE(check.maxY, 47);
-    EXPECT_EQ(request, 0);
+    EXPECT_EQ(request, DemoRequest::playOn);
 }
 
 TEST_F(Scope, WithoutASampleTheLineIsOneGreenPixelInTheMiddle) {
@@ -101,7 +101,7 @@ TEST_F(Scope, TheFadeTakesFourFromEveryChannelForSixtyFourFramesToBlack) {
     EXPECT_EQ(faults.count, 0) << faults.first;
     EXPECT_EQ(std::count(screenImage->pixels, screenImage->pixels + screenWidth * screenHeight, 0u),
               screenWidth * screenHeight);
-    EXPECT_EQ(request, 0);
+    EXPECT_EQ(request, DemoRequest::playOn);
     SDL_Event waiting;
     EXPECT_EQ(SDL_PeepEvents(&waiting, 1, SDL_PEEKEVENT, SDL_KEYDOWNMASK), 1) << "the key is still waiting";
     EXPECT_EQ(zorp::rand(), ReferenceRandom().next()) << "no sample try runs during the fade";

@@ -196,7 +196,7 @@ struct Recorder {
             SDL_UnlockAudio();
             audioCrc = crcBytes(audioCrc, buffer.data(), buffer.size());
         }
-        if (frame >= runFrames + 100) request = 1;  // the script went wrong: stop somewhere
+        if (frame >= runFrames + 100) request = DemoRequest::quit;  // the script went wrong: stop somewhere
     }
 };
 Recorder recorder;
