@@ -27,6 +27,14 @@ SDLSND *SDLSNDFromASCII(const char *text);                         // always nul
 bool SDLSNDEqual(SDLSND *a, SDLSND *b);                            // true when both are non-null
 SDLSND *SDLSNDCopy(SDLSND *snd);                                   // always null
 
+// For a caller that asks for the sound itself (the recorder, tests): the device stops
+// calling back (playback is paused, and a callback that is running is waited out), so
+// that from then on the callback runs only through SDLSNDPull. Nothing for null.
+void SDLSNDHoldDevice(SDLSND *snd);
+// One buffer of length bytes as the device asks for it: silence, then the callback
+// under the audio lock. For null, silence.
+void SDLSNDPull(SDLSND *snd, uint8_t *buffer, int length);
+
 // The play position read from another thread without the lock: a relaxed atomic
 // load, one callback old at worst.
 int32_t SDLSNDPlayPosition(SDLSND *snd);

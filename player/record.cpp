@@ -70,14 +70,9 @@ void drawProgress(bool last) {
     if (last) std::fputs("\r\033[K", stderr);
 }
 
-// Asks the audio output for one frame's sound, as its device would: the callback
-// gets a buffer of silence under the audio lock.
+// Asks the audio output for one frame's sound, as its device would.
 void pullSound() {
-    const int bytes = 2 * recording.valuesPerFrame;
-    std::memset(recording.soundBytes, 0, size_t(bytes));
-    SDL_LockAudio();
-    SDLSNDCallback(audio, recording.soundBytes, bytes);
-    SDL_UnlockAudio();
+    SDLSNDPull(audio, recording.soundBytes, 2 * recording.valuesPerFrame);
     for (int i = 0; i < recording.valuesPerFrame; i++)
         recording.soundValues[i] =
             int16_t(uint16_t(recording.soundBytes[2 * i] | recording.soundBytes[2 * i + 1] << 8));
@@ -143,9 +138,7 @@ int PLAYERRecord(const PLAYER *options) {
         return finish(1);
     }
     // From here the callback runs only when a frame asks for it.
-    SDL_PauseAudio(1);
-    SDL_LockAudio();
-    SDL_UnlockAudio();
+    SDLSNDHoldDevice(audio);
 
     char error[512];
     recording.video = VIDEONew(options->record, screenImage->width, screenImage->height, options->scale, options->fps,

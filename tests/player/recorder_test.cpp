@@ -96,10 +96,8 @@ int demoValuesPerFrame = 0;
 // a buffer of silence, under the audio lock. Frame N brings the quit key.
 void observeFrame(SDLDPY *, IMG *image) {
     demoRecord.frameCrcs.push_back(playertest::WordsCrc(image->pixels, size_t(image->width) * image->height));
-    std::vector<uint8_t> bytes(size_t(2 * demoValuesPerFrame), 0);
-    SDL_LockAudio();
-    SDLSNDCallback(audio, bytes.data(), int(bytes.size()));
-    SDL_UnlockAudio();
+    std::vector<uint8_t> bytes(size_t(2 * demoValuesPerFrame));
+    SDLSNDPull(audio, bytes.data(), int(bytes.size()));
     for (size_t i = 0; i + 1 < bytes.size(); i += 2) demoRecord.sound.push_back(int16_t(bytes[i] | bytes[i + 1] << 8));
     if (int(demoRecord.frameCrcs.size()) == demoShowFrames) DemoOnKey('q');
 }
@@ -112,9 +110,7 @@ bool runDemoHere(int frames, int fps) {
     if (SDL_Init(SDL_INIT_NOPARACHUTE) < 0) return false;
     zorp::randReset();
     if (DemoStart() != 0 || !audio) return false;
-    SDL_PauseAudio(1);
-    SDL_LockAudio();
-    SDL_UnlockAudio();
+    SDLSNDHoldDevice(audio);
     demoShowFrames = frames;
     demoValuesPerFrame = 44100 / fps;
     DemoPresent = observeFrame;
