@@ -4,12 +4,20 @@
 #include <cstdint>
 
 struct IMG;
+struct SDL_Surface;
 
 struct SDLDPY {
     int width;  // current mode
     int height;
     int bpp;  // depth of the surface SDL gave
 };
+
+// The image's pixel layout as SDL's masks: a surface of 32-bit pixels with these masks
+// takes an image's 0x00RRGGBB words as they are (the top byte is not shown).
+constexpr uint32_t SDLDPYRedMask = 0x00FF0000;
+constexpr uint32_t SDLDPYGreenMask = 0x0000FF00;
+constexpr uint32_t SDLDPYBlueMask = 0x000000FF;
+bool SDLDPYTakesImageWords(const SDL_Surface *surface);  // 32 bits a pixel with those masks; false for null
 
 // The video-mode flag word; each deliverable links its own definition.
 extern const uint32_t SDLDPYModeFlags;
@@ -23,7 +31,15 @@ bool SDLDPYEqual(SDLDPY *a, SDLDPY *b);     // true when both are the display
 const char *SDLDPYToASCII(SDLDPY *d);       // "" (constant)
 SDLDPY *SDLDPYFromASCII(const char *text);  // always null
 void SDLDPYSetMode(SDLDPY *d, int width, int height);
-void SDLDPYShowIMG(SDLDPY *d, IMG *img);  // any size; top-left part shown
-void SDLDPYLendIMG(SDLDPY *d, IMG *img);  // exactly the mode's size, 32-bit surface
-void SDLDPYCopyIMG(SDLDPY *d, IMG *img);  // exactly the mode's size, 32-bit surface
+
+// Presenting: the image stays the caller's. Nothing is shown while SDL has no screen;
+// misuse (not the display, no pixels, a size or screen layout refused) goes to the hook.
+void SDLDPYShowIMG(SDLDPY *d, IMG *img);  // any size, converted to the screen's format; top-left part shown
+// Exactly the mode's size, on a screen of the image's layout (SDLDPYTakesImageWords,
+// rows 4 x width bytes apart). It copies the words into the screen, as SDLDPYCopyIMG
+// does: SDL 1.2's drivers present from buffers of their own (the X11 driver's image
+// keeps the surface's first pixel pointer), so a pointer lent in the surface's place
+// would never reach the screen.
+void SDLDPYLendIMG(SDLDPY *d, IMG *img);
+void SDLDPYCopyIMG(SDLDPY *d, IMG *img);  // the same conditions as SDLDPYLendIMG
 void SDLDPYError();                       // silent hook

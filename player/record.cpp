@@ -5,7 +5,6 @@
 #include <SDL.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,6 +12,7 @@
 #include <cstring>
 
 #include "audio/SDLSND.h"
+#include "base/shared.h"
 #include "demo/ZORPDEMO.h"
 #include "image/IMG.h"
 #include "platform/SDLDPY.h"
@@ -44,16 +44,10 @@ struct Recording {
 };
 Recording recording;
 
-double seconds() {
-    timespec time;
-    clock_gettime(CLOCK_MONOTONIC, &time);
-    return double(time.tv_sec) + double(time.tv_nsec) / 1e9;
-}
-
 // "[#######-------]  1234/2565 frames  118 fps  0:11 left", redrawn in place.
 void drawProgress(bool last) {
     if (!recording.drawProgress) return;
-    const double now = seconds();
+    const double now = zorp::monotonicSeconds();
     if (!last && now - recording.lastDrawn < progressEvery) return;
     recording.lastDrawn = now;
     const double elapsed = now - recording.started;
@@ -151,7 +145,7 @@ int PLAYERRecord(const PLAYER *options) {
     recording.totalFrames = options->frames + fadeFrames;
     recording.valuesPerFrame = playerSoundRate / options->fps;
     recording.drawProgress = isatty(STDERR_FILENO) == 1;
-    recording.started = recording.lastDrawn = seconds();
+    recording.started = recording.lastDrawn = zorp::monotonicSeconds();
 
     DemoPresent = takeFrame;
     DemoRun();
@@ -162,7 +156,7 @@ int PLAYERRecord(const PLAYER *options) {
         return finish(1);
     }
 
-    const double elapsed = seconds() - recording.started;
+    const double elapsed = zorp::monotonicSeconds() - recording.started;
     struct stat file = {};
     stat(options->record, &file);
     std::fprintf(stderr,
