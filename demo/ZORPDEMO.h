@@ -21,24 +21,60 @@ struct BALL {
     IMG *image;  // owned
 };
 
+// The demo's figures and file names. They are constants of this header alone, so that
+// the data generator and the player's tools take them from here without the demo's
+// library or SDL.
 constexpr int screenWidth = 320;
 constexpr int screenHeight = 240;
 constexpr int ballCount = 16;
 constexpr int scaledBallCount = 64;
-constexpr int bankCount = 25;
+constexpr int bankCount = 25;  // the samples, snd/sample-0.wav to -24.wav
 constexpr int slotCount = 7;
 constexpr int mixLength = 44100;
 constexpr int colourCount = 240;
 constexpr int scrollTextLength = 1711;
+constexpr int glyphSize = 8;  // the font's cells are square, and the scroller's strip as high
 
-// The image files start-up reads, in its order: the glyph sheet, the logo, the
-// cylinder logo, then the balls a to p.
+// The frames of each part, and of the closing fade to black, which darkens every
+// channel by fadeStep a frame.
+constexpr int ballFrames = 750;
+constexpr int waveFrames = 1500;
+constexpr int scopeFrames = 251;
+constexpr int fadeFrames = 64;
+constexpr int fadeStep = 4;
+
+// The logo and oscilloscope: the logo jitters over a square of side scopeJitter from
+// scopeLogoTop down; every frame darkens each channel by scopeTrailStep; a mix value is
+// drawn at the middle row plus value >> scopeShift, in a random colour of the mask with
+// scopeBrightBits set, or as one pixel of noSoundColour when there is no mix.
+constexpr int scopeJitter = 32;
+constexpr int scopeLogoTop = 16;
+constexpr int scopeTrailStep = 8;
+constexpr int scopeShift = 4;
+constexpr uint32_t scopeColourMask = 0xFFFFFF;
+constexpr uint32_t scopeBrightBits = 0x808080;  // keeps every line at least half bright
+constexpr uint32_t noSoundColour = 0x00FF00;
+
+// The sample mix: each try changes it with odds of one in mixTriggerOdds; the sum of the
+// slots is shifted right by mixShift (divided by 8).
+constexpr int mixTriggerOdds = 1023;
+constexpr int mixShift = 3;
+
+// The folders of the data files, and the files: the images in start-up's order (the
+// glyph sheet, the logo, the cylinder logo, then the balls a to p), and the samples,
+// sample N in snd/sample-N.wav.
+inline constexpr const char *dataFolders[] = {"gfx", "snd"};
 constexpr int fontFile = 0;
 constexpr int logoFile = 1;
 constexpr int cylinderLogoFile = 2;
 constexpr int firstBallFile = 3;
 constexpr int imageFileCount = firstBallFile + ballCount;
-extern const char *const imageFiles[imageFileCount];
+inline constexpr const char *imageFiles[imageFileCount] = {
+    "gfx/font8.pbm",    "gfx/ZORP.pbm",     "gfx/ZORPCYLI.ppm", "gfx/3Dball-a.ppm", "gfx/3Dball-b.ppm",
+    "gfx/3Dball-c.ppm", "gfx/3Dball-d.ppm", "gfx/3Dball-e.ppm", "gfx/3Dball-f.ppm", "gfx/3Dball-g.ppm",
+    "gfx/3Dball-h.ppm", "gfx/3Dball-i.ppm", "gfx/3Dball-j.ppm", "gfx/3Dball-k.ppm", "gfx/3Dball-l.ppm",
+    "gfx/3Dball-m.ppm", "gfx/3Dball-n.ppm", "gfx/3Dball-o.ppm", "gfx/3Dball-p.ppm"};
+inline constexpr char sampleFileFormat[] = "snd/sample-%d.wav";  // for printf, with the sample's index
 
 extern SDLDPY *display;
 extern IMG *screenImage;
@@ -120,6 +156,6 @@ void DemoPartScope();
 void ScopeDraw(SMP *sample);
 
 // Random sample mix
-bool SoundStart();
-void SoundTick();
-void SoundTrigger();
+bool SoundStart();    // reads the bank, makes the mix; false after one line when a sample is unreadable
+void SoundTick();     // one try of the mix, and keeps the mix queued on the audio output
+void SoundTrigger();  // one try: with odds of 1 in mixTriggerOdds, a random sample into a random slot

@@ -36,19 +36,19 @@ void writeFile(const std::filesystem::path &path, const std::vector<uint8_t> &by
 }
 
 void writeEverything(const std::filesystem::path &folder, const DataSet &data) {
-    const std::filesystem::path gfx = folder / "gfx", snd = folder / "snd";
-    for (const auto &path : {gfx, snd}) {
+    for (const char *name : dataFolders) {
+        const std::filesystem::path path = folder / name;
         std::error_code error;
         std::filesystem::create_directories(path, error);
         if (error || !std::filesystem::is_directory(path, error)) fail("cannot make folder " + path.string());
     }
-    writeFile(gfx / "font8.pbm", pbmBytes(data.font));
-    writeFile(gfx / "ZORP.pbm", pbmBytes(data.logo));
-    writeFile(gfx / "ZORPCYLI.ppm", ppmBytes(data.cylinder));
+    writeFile(folder / imageFiles[fontFile], pbmBytes(data.font));
+    writeFile(folder / imageFiles[logoFile], pbmBytes(data.logo));
+    writeFile(folder / imageFiles[cylinderLogoFile], ppmBytes(data.cylinder));
     for (size_t i = 0; i < data.balls.size(); i++)
-        writeFile(gfx / ("3Dball-" + std::string(1, char('a' + i)) + ".ppm"), ppmBytes(data.balls[i]));
+        writeFile(folder / imageFiles[firstBallFile + i], ppmBytes(data.balls[i]));
     for (size_t i = 0; i < data.samples.size(); i++)
-        writeFile(snd / ("sample-" + std::to_string(i) + ".wav"), wavBytes(data.samples[i]));
+        writeFile(folder / sampleFileName(int(i)), wavBytes(data.samples[i]));
 }
 
 }  // namespace zorpgen

@@ -108,7 +108,7 @@ PLAYERArgs refuse(char *problem, size_t problemSize, const char *format, ...) {
 
 // The folder holds the folders gfx/ and snd/ (the files in them are checked later).
 bool holdsData(const char *folder) {
-    for (const char *kind : {"gfx", "snd"}) {
+    for (const char *kind : dataFolders) {
         char path[PATH_MAX];
         struct stat status;
         const int length = std::snprintf(path, sizeof path, "%s/%s", folder, kind);

@@ -18,8 +18,7 @@
 
 namespace {
 
-constexpr int glyphSize = 8;  // the font's cells
-constexpr int ballSize = 16;  // one glyph pixel
+constexpr int ballSize = 16;  // one pixel of the font's glyphSize cells
 constexpr int iconSize = glyphSize * ballSize;
 constexpr int largestIcon = 1024;
 // The ball drawn on each row of the glyph, top to bottom: red to violet.

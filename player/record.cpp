@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr int fadeFrames = 64;
 constexpr double progressEvery = 0.1;  // seconds between two redraws of the bar
 constexpr int barWidth = 30;
 
