@@ -232,7 +232,7 @@ void DemoQuitOnSignals() {
 int DemoStart() {
     (void)moduleVersion;
     display = SDLDPYNew();
-    SDLDPYSetMode(display, screenWidth, screenHeight);
+    if (display) SDLDPYSetMode(display, screenWidth, screenHeight);
     if (!display || !SDL_GetVideoSurface()) {
         std::fprintf(stderr, "%s: cannot open a %dx%d display: %s\n", DemoProgramName, screenWidth, screenHeight,
                      SDL_GetError());

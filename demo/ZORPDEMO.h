@@ -124,36 +124,48 @@ void DemoQuitOnSignals();
 // start-up instead of SDL falling back to drawing text on standard output.
 void DemoPickVideoDriver();
 
-// Start-up and shutdown. DemoStart returns 0, or the exit status to stop with after
-// one line on standard error (no display: 2; a sample that cannot be read: -1).
+// Start-up and shutdown, once per process, with SDL started. DemoStart makes the
+// display (320 x 240), the screen image, the keyboard and the audio output (without a
+// sound device it goes on silently, after one line on standard error), then DemoLoad.
+// It returns 0, or the exit status to stop with after one line on standard error: no
+// display, 2 (DemoRelease has run); a sample that cannot be read, -1 (the caller runs
+// DemoRelease). A picture that cannot be read ends the process through IMGError.
 int DemoStart();
-int DemoLoad();      // the font, logos, strip, scroller, sound, balls and scaled balls
-void DemoStop();     // the fade to black, then DemoRelease
-void DemoRelease();  // releases, in shutdown order, what start-up made and shutdown frees
-int DemoRun();       // the part cycle until a quit key
-void DemoOnKey(int8_t key);
+// Reads gfx/ and snd/ from the working folder: the font, the logos, the strip, the
+// scroller, the sample bank and mix, the balls and the scaled balls. 0, or -1 after
+// one line on standard error when a sample cannot be read.
+int DemoLoad();
+void DemoStop();  // the fade to black, then DemoRelease
+// Frees, in shutdown order, the font, the balls' images, the screen image, the
+// scroller, the keyboard, the display and the audio output (its device closed), and
+// empties their pointers: so it may run again, and after a start-up that stopped
+// half-way. The logos, the strip, the scaled balls, the sample bank and the mix are
+// kept until the process ends, reachable from these globals.
+void DemoRelease();
+int DemoRun();                  // the part cycle until a quit: shows every frame through DemoPresent; returns 1
+void DemoOnKey(int8_t key);     // the key's reaction from the key table; other bytes do nothing
 bool DemoKeyQuits(int8_t key);  // whether DemoOnKey takes the key as quit
-void DemoStirColours();
-void DemoFadeOut();
-void DemoError();      // silent: the diagnostics switch is off
-void DemoFrameTail();  // key of the frame, or a stop signal; the caller then tests request
+void DemoStirColours();         // one new random colour in the bars, blurred with its neighbours
+void DemoFadeOut();             // fadeFrames frames, each darker by fadeStep; reads no keys
+void DemoError();               // silent: the diagnostics switch is off
+void DemoFrameTail();           // key of the frame, or a stop signal; the caller then tests request
 
 // Ball swarm
-void BallsPlace();
-void DemoPartBalls();
-void BallsShuffle();
-void BallsSortStep();
-void BallsMove();
-bool BallsOverlap(const BALL *a, const BALL *b);
+void BallsPlace();                                // loads the balls a to p and gives each a random place and speed
+void DemoPartBalls();                             // ballFrames frames, or until a request
+void BallsShuffle();                              // random swaps of the drawing order
+void BallsSortStep();                             // random swaps of neighbours that do not overlap
+void BallsMove();                                 // moves, bounces and draws every ball while the switch is on
+bool BallsOverlap(const BALL *a, const BALL *b);  // false (and DemoError) for null
 
 // Ball wave
-void WaveMakeScaledBalls();
-void DemoPartWave();
-void WaveDrawBalls();
+void WaveMakeScaledBalls();  // the scaled balls 1 to 63, 2 to 126 pixels, of one random ball
+void DemoPartWave();         // waveFrames frames, or until a request
+void WaveDrawBalls();        // a scaled ball for every lit pixel of the strip, on the three waves
 
 // Logo and oscilloscope
-void DemoPartScope();
-void ScopeDraw(SMP *sample);
+void DemoPartScope();         // scopeFrames frames, or until a request
+void ScopeDraw(SMP *sample);  // the sample from the play position on as a line across the screen
 
 // Random sample mix
 bool SoundStart();    // reads the bank, makes the mix; false after one line when a sample is unreadable

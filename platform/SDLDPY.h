@@ -30,6 +30,8 @@ SDLDPY *SDLDPYCopy(SDLDPY *d);              // the same display
 bool SDLDPYEqual(SDLDPY *a, SDLDPY *b);     // true when both are the display
 const char *SDLDPYToASCII(SDLDPY *d);       // "" (constant)
 SDLDPY *SDLDPYFromASCII(const char *text);  // always null
+// Sets SDL's video mode with the deliverable's flag word and the caption, and records it;
+// a mode SDL refuses goes to the hook and leaves the display without a screen.
 void SDLDPYSetMode(SDLDPY *d, int width, int height);
 
 // Presenting: the image stays the caller's. Nothing is shown while SDL has no screen;

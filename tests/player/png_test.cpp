@@ -127,6 +127,7 @@ TEST_F(PngTest, AKeptTargetIsNeverReplaced) {
     EXPECT_EQ(PNGWrite(path.c_str(), sourceWords.data(), sourceWidth, sourceHeight, sourceWidth, sourceHeight,
                        PNGBackground::opaque, PNGTarget::keep, error, sizeof error),
               PNGResult::exists);
+    EXPECT_STREQ(error, "") << "a kept file is no failure";
     EXPECT_EQ(fileText(path), "mine");
     EXPECT_EQ(names(), std::vector<std::string>{"shot.png"});
 
