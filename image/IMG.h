@@ -49,6 +49,12 @@ void IMGBlendRow(IMG *img, int y, uint32_t colour, int alpha);  // alpha 0..256 
 void IMGBlendColumn(IMG *img, int x, uint32_t colour, int alpha);
 void IMGBlendSpan(IMG *img, int y, int x0, int x1, uint32_t colour, int alpha);  // columns x0..x1-1 of row y, clipped
 IMG *IMGScale(IMG *src, int w, int h);                                           // nearest neighbour; caller owns
+// Every pixel of the width x height words becomes a scale x scale block at target,
+// whose rows lie targetPitch bytes apart and hold width * scale words; the caller
+// gives room and sizes, nothing is checked. This is the scaled show's, the video
+// writer's and the PNG writer's enlargement: between two layouts of the same words it
+// costs about a twentieth of swscale's point scaler.
+void IMGBlocks(const uint32_t *pixels, int width, int height, int scale, uint8_t *target, int targetPitch);
 int *IMGStepTable(int a, int b);                     // Bresenham step counts; caller frees with free()
 IMG *IMGRotate(IMG *src, int angle);                 // turned about its centre; caller owns
 int *IMGLinePoints(int x0, int y0, int x1, int y1);  // [2n, x0, y0, ...]; caller frees with free()

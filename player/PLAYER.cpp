@@ -17,7 +17,7 @@
 #include "base/shared.h"
 #include "demo/ZORPDEMO.h"
 #include "image/IMG.h"
-#include "player/VIDEO.h"
+#include "media/VIDEO.h"
 
 #define PLAYER_USAGE                                                                  \
     "usage: zorpplay [--fps N] [--scale N] [--fullscreen] [--data DIR]\n"             \

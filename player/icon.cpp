@@ -13,7 +13,7 @@
 #include "base/shared.h"
 #include "demo/ZORPDEMO.h"
 #include "image/IMG.h"
-#include "player/PNG.h"
+#include "media/PNG.h"
 #include "text/FONT.h"
 
 namespace {

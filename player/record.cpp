@@ -15,9 +15,9 @@
 #include "base/shared.h"
 #include "demo/ZORPDEMO.h"
 #include "image/IMG.h"
+#include "media/VIDEO.h"
 #include "platform/SDLDPY.h"
 #include "player/PLAYER.h"
-#include "player/VIDEO.h"
 
 namespace {
 

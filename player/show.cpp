@@ -15,10 +15,9 @@
 #include "base/shared.h"
 #include "demo/ZORPDEMO.h"
 #include "image/IMG.h"
+#include "media/PNG.h"
 #include "platform/SDLDPY.h"
 #include "player/PLAYER.h"
-#include "player/PNG.h"
-#include "player/VIDEO.h"
 
 namespace {
 
@@ -208,7 +207,7 @@ void changeMode() {
 void scaleInto(SDL_Surface *target, int x, int y, const IMG *image) {
     if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) < 0) return;
     uint8_t *start = static_cast<uint8_t *>(target->pixels) + y * target->pitch + x * 4;
-    VIDEOBlocks(image->pixels, image->width, image->height, show.scale, start, target->pitch);
+    IMGBlocks(image->pixels, image->width, image->height, show.scale, start, target->pitch);
     if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
 }
 

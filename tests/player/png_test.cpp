@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "player/PNG.h"
+#include "media/PNG.h"
 #include "tests/player/video_reader.h"
 
 namespace {
