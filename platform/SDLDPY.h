@@ -24,11 +24,13 @@ extern const uint32_t SDLDPYModeFlags;
 // The one display, or null; the keyboard refuses to exist while it is empty.
 extern SDLDPY *SDLDPYSlot;
 
-SDLDPY *SDLDPYNew();                        // the display, with a 256 x 256 mode if SDL gives one
+// The display, with a 256 x 256 mode if SDL gives one; null when memory runs out. While
+// it exists, another call goes to the hook and returns the same display.
+SDLDPY *SDLDPYNew();
 void SDLDPYFree(SDLDPY **d);                // frees the surface and the record, empties the slot
-SDLDPY *SDLDPYCopy(SDLDPY *d);              // the same display
+SDLDPY *SDLDPYCopy(SDLDPY *d);              // the same display; null (and the hook) for anything else
 bool SDLDPYEqual(SDLDPY *a, SDLDPY *b);     // true when both are the display
-const char *SDLDPYToASCII(SDLDPY *d);       // "" (constant)
+const char *SDLDPYToASCII(SDLDPY *d);       // "" (constant) for the display; null (and the hook) otherwise
 SDLDPY *SDLDPYFromASCII(const char *text);  // always null
 // Sets SDL's video mode with the deliverable's flag word and the caption, and records it;
 // a mode SDL refuses goes to the hook and leaves the display without a screen.
