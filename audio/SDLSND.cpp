@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int outputRate = 44100;
+constexpr int outputRate = SDLSNDRate;
 constexpr int outputBits = 16;
 constexpr int framesPerBuffer = 4096;
 constexpr Uint32 allSubsystems = 0xFFFF;

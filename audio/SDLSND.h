@@ -7,8 +7,10 @@
 struct ARR;
 struct SMP;
 
+constexpr int32_t SDLSNDRate = 44100;  // values a second: a second of sound is this many values
+
 struct SDLSND {
-    int32_t freq;  // 44100
+    int32_t freq;  // SDLSNDRate
     int32_t bits;  // 16
     int32_t pos;   // next value of the head sample; the audio thread advances it
     ARR *queue;    // SMP pointers; element 0 is playing

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdint>
 
+#include "audio/SDLSND.h"
 #include "image/RASTER.h"
 
 struct FONT;
@@ -11,7 +12,6 @@ struct IMG;
 struct SCROLL;
 struct SDLDPY;
 struct SDLKBD;
-struct SDLSND;
 struct SMP;
 
 struct BALL {
@@ -30,7 +30,7 @@ constexpr int ballCount = 16;
 constexpr int scaledBallCount = 64;
 constexpr int bankCount = 25;  // the samples, snd/sample-0.wav to -24.wav
 constexpr int slotCount = 7;
-constexpr int mixLength = 44100;
+constexpr int mixLength = SDLSNDRate;  // one second
 constexpr int colourCount = 240;
 constexpr int scrollTextLength = 1711;
 constexpr int glyphSize = 8;  // the font's cells are square, and the scroller's strip as high

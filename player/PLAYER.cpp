@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "audio/SDLSND.h"
 #include "base/shared.h"
 #include "demo/ZORPDEMO.h"
 #include "image/IMG.h"
@@ -174,7 +175,7 @@ PLAYERArgs PLAYERParseArgs(int argc, char **argv, PLAYER *options, char *problem
     if (options->record && options->fullscreen)
         return refuse(problem, problemSize, "--fullscreen does not go with --record");
     if (!options->record && framesGiven) return refuse(problem, problemSize, "--frames goes only with --record");
-    if (options->record && playerSoundRate % options->fps != 0)
+    if (options->record && SDLSNDRate % options->fps != 0)
         return refuse(problem, problemSize,
                       "--fps %d does not divide the sound's 44100 values a second; a recording takes a rate that "
                       "does: 25, 30, 50, 60, 75, 100, 147, 150, 175, 180, 196, 210, 225, ...",

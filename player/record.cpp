@@ -38,8 +38,8 @@ struct Recording {
     bool failed = false;
     bool drawProgress = false;
     double started = 0, lastDrawn = 0;
-    uint8_t soundBytes[2 * playerSoundRate];  // one frame's sound, at one frame a second at most
-    int16_t soundValues[playerSoundRate];
+    uint8_t soundBytes[2 * SDLSNDRate];  // one frame's sound, at one frame a second at most
+    int16_t soundValues[SDLSNDRate];
 };
 Recording recording;
 
@@ -135,14 +135,14 @@ int PLAYERRecord(const PLAYER *options) {
 
     char error[512];
     recording.video = VIDEONew(options->record, screenImage->width, screenImage->height, options->scale, options->fps,
-                               playerSoundRate, error, sizeof error);
+                               SDLSNDRate, error, sizeof error);
     if (!recording.video) {
         std::fprintf(stderr, "%s: %s\n", DemoProgramName, error);
         return finish(1);
     }
     recording.showFrames = options->frames;
     recording.totalFrames = options->frames + fadeFrames;
-    recording.valuesPerFrame = playerSoundRate / options->fps;
+    recording.valuesPerFrame = SDLSNDRate / options->fps;
     recording.drawProgress = isatty(STDERR_FILENO) == 1;
     recording.started = recording.lastDrawn = zorp::monotonicSeconds();
 
