@@ -1,6 +1,7 @@
-// SDLSND: the audio output. Opens SDL's audio at 44100 Hz, signed 16-bit little
-// endian mono, and plays a first-in-first-out queue of samples from SDL's audio
-// thread. The queue holds references; queued samples belong to the caller.
+// SDLSND: the audio output. Opens SDL's audio at SDLSNDRate (44100) values a second,
+// signed 16-bit little endian mono, and plays a first-in-first-out queue of samples
+// from SDL's audio thread. The queue holds references; queued samples belong to the
+// caller.
 #pragma once
 #include <cstdint>
 

@@ -45,17 +45,10 @@ Picture scaleNearest(const Picture &source, int width, int height) {
     return scaled;
 }
 
-// A file name as the sheet writes it: in capitals, the font's lower case being its upper.
-std::string label(const std::string &name) {
-    std::string text = name;
-    for (char &c : text)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return text;
-}
-
-// The first and the last of a run of numbered files: "GFX/3DBALL-A.PPM .. -P.PPM".
+// The first and the last of a run of numbered files: "gfx/3Dball-a.ppm .. -p.ppm" (the
+// font draws lower case as capitals).
 std::string runLabel(const std::string &first, const std::string &last) {
-    return label(first) + " .. " + label(last.substr(last.rfind('-')));
+    return first + " .. " + last.substr(last.rfind('-'));
 }
 
 uint32_t average(uint32_t a, uint32_t b) { return ((a >> 1) & 0x7F7F7F) + ((b >> 1) & 0x7F7F7F); }
@@ -173,11 +166,11 @@ Picture contactSheet(const DataSet &data) {
     drawText(sheet, 16, 48, "MADE BY THE GENERATOR IN GENERATOR/", 1, dim);
 
     int y = 72;
-    drawText(sheet, 16, y, label(imageFiles[fontFile]) + "  X3", 1, ink);
+    drawText(sheet, 16, y, std::string(imageFiles[fontFile]) + "  X3", 1, ink);
     paste(sheet, data.font, 16, y + 12, 3, false);
-    drawText(sheet, 432, y, label(imageFiles[logoFile]) + "  X2", 1, ink);
+    drawText(sheet, 432, y, std::string(imageFiles[logoFile]) + "  X2", 1, ink);
     paste(sheet, data.logo, 432, y + 12, 2, false);
-    drawText(sheet, 432, y + 140, label(imageFiles[cylinderLogoFile]), 1, ink);
+    drawText(sheet, 432, y + 140, imageFiles[cylinderLogoFile], 1, ink);
     paste(sheet, data.cylinder, 432, y + 152, 1, false);
 
     y = 296;
