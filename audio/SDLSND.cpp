@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int outputRate = 44100;
+constexpr int outputRate = SDLSNDRate;
 constexpr int outputBits = 16;
 constexpr int framesPerBuffer = 4096;
 constexpr Uint32 allSubsystems = 0xFFFF;
@@ -77,11 +77,8 @@ SDLSND *SDLSNDNew() {
 
 void SDLSNDFree(SDLSND **snd) {
     if (!snd || !*snd) return;
-    // Pausing stops new callbacks; taking and releasing the lock waits out one that
-    // is running. Closing joins the audio thread, so no callback outlives this.
-    SDL_PauseAudio(1);
-    SDL_LockAudio();
-    SDL_UnlockAudio();
+    // Closing joins the audio thread, so no callback outlives this.
+    SDLSNDHoldDevice(*snd);
     SDL_CloseAudio();
     ARRSFree(&(*snd)->queue);
     std::free(*snd);
@@ -122,6 +119,24 @@ void SDLSNDCallback(void *userdata, uint8_t *buffer, int length) {
         if (!head) return clearFrom(buffer, 2 * (i + 1), length);  // the rest keeps SDL's silence
     }
     clearFrom(buffer, 2 * values, length);
+}
+
+void SDLSNDHoldDevice(SDLSND *snd) {
+    if (!snd) return;
+    // Pausing stops new callbacks; taking and releasing the lock waits out one that is
+    // running.
+    SDL_PauseAudio(1);
+    SDL_LockAudio();
+    SDL_UnlockAudio();
+}
+
+void SDLSNDPull(SDLSND *snd, uint8_t *buffer, int length) {
+    if (!buffer || length <= 0) return;
+    std::memset(buffer, 0, static_cast<size_t>(length));
+    if (!snd) return;
+    SDL_LockAudio();
+    SDLSNDCallback(snd, buffer, length);
+    SDL_UnlockAudio();
 }
 
 void SDLSNDPlay(SDLSND *) {}

@@ -1,14 +1,17 @@
-// SDLSND: the audio output. Opens SDL's audio at 44100 Hz, signed 16-bit little
-// endian mono, and plays a first-in-first-out queue of samples from SDL's audio
-// thread. The queue holds references; queued samples belong to the caller.
+// SDLSND: the audio output. Opens SDL's audio at SDLSNDRate (44100) values a second,
+// signed 16-bit little endian mono, and plays a first-in-first-out queue of samples
+// from SDL's audio thread. The queue holds references; queued samples belong to the
+// caller.
 #pragma once
 #include <cstdint>
 
 struct ARR;
 struct SMP;
 
+constexpr int32_t SDLSNDRate = 44100;  // values a second: a second of sound is this many values
+
 struct SDLSND {
-    int32_t freq;  // 44100
+    int32_t freq;  // SDLSNDRate
     int32_t bits;  // 16
     int32_t pos;   // next value of the head sample; the audio thread advances it
     ARR *queue;    // SMP pointers; element 0 is playing
@@ -26,6 +29,14 @@ const char *SDLSNDToASCII(SDLSND *snd);                            // "" for a d
 SDLSND *SDLSNDFromASCII(const char *text);                         // always null
 bool SDLSNDEqual(SDLSND *a, SDLSND *b);                            // true when both are non-null
 SDLSND *SDLSNDCopy(SDLSND *snd);                                   // always null
+
+// For a caller that asks for the sound itself (the recorder, tests): the device stops
+// calling back (playback is paused, and a callback that is running is waited out), so
+// that from then on the callback runs only through SDLSNDPull. Nothing for null.
+void SDLSNDHoldDevice(SDLSND *snd);
+// One buffer of length bytes as the device asks for it: silence, then the callback
+// under the audio lock. For null, silence.
+void SDLSNDPull(SDLSND *snd, uint8_t *buffer, int length);
 
 // The play position read from another thread without the lock: a relaxed atomic
 // load, one callback old at worst.

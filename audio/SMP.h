@@ -33,16 +33,16 @@ void SMPInsSub(SMP *dst, SMP *src, int32_t index);   // inserts all of src befor
 SMP *SMPGetSub(SMP *s, int32_t start, int32_t end);  // new sample of [start, end); caller owns
 void SMPRotateLeft(SMP *s, int32_t k);               // new[i] = old[(i + k) mod size]
 void SMPRotateRight(SMP *s, int32_t k);              // new[(i + k) mod size] = old[i]
-void SMPReverse(SMP *s);
-SMP *SMPResample(SMP *s, int32_t n);  // length n by picking values; s, or null on refusal
+void SMPReverse(SMP *s);                             // the values in the opposite order
+SMP *SMPResample(SMP *s, int32_t n);                 // length n by picking values; s, or null on refusal
 
-void SMPAdd(SMP *dst, SMP *src);     // dst[i] += src[i] over the shorter length
-void SMPMulSMP(SMP *dst, SMP *src);  // dst[i] *= src[i] over the shorter length
-void SMPMul(SMP *s, int32_t factor);
-void SMPShiftRight(SMP *s, int32_t n);  // arithmetic; 32 gives 0 or -1
-void SMPShiftLeft(SMP *s, int32_t n);   // 32 gives 0
-int32_t SMPMin(SMP *s);                 // 0 for a null or empty sample
-int32_t SMPMax(SMP *s);
+void SMPAdd(SMP *dst, SMP *src);                     // dst[i] += src[i] over the shorter length
+void SMPMulSMP(SMP *dst, SMP *src);                  // dst[i] *= src[i] over the shorter length
+void SMPMul(SMP *s, int32_t factor);                 // every value times factor
+void SMPShiftRight(SMP *s, int32_t n);               // arithmetic; 32 gives 0 or -1
+void SMPShiftLeft(SMP *s, int32_t n);                // 32 gives 0
+int32_t SMPMin(SMP *s);                              // 0 for a null or empty sample
+int32_t SMPMax(SMP *s);                              // 0 for a null or empty sample
 void SMPScale(SMP *s, int32_t lo, int32_t hi);       // maps min..max linearly onto lo..hi
 int32_t SMPMatches(SMP *a, SMP *b, int32_t offset);  // equal values with b laid at a[offset]
 int32_t SMPBestOffset(SMP *a, SMP *b);               // offset with most matches

@@ -1,5 +1,8 @@
-// The random generator and the sine table shared by the wave part and image rotation.
+// The random generator and the sine table shared by the wave part and image rotation,
+// the reader of command-line numbers and the monotonic clock.
 #include "base/shared.h"
+
+#include <time.h>
 
 namespace zorp {
 namespace {
@@ -106,6 +109,12 @@ const int16_t sineTable[sineTableLength] = {
     -804, -603, -402, -201,
 };
 // clang-format on
+
+int64_t monotonicNanoseconds() {
+    timespec time;
+    clock_gettime(CLOCK_MONOTONIC, &time);
+    return int64_t(time.tv_sec) * nanosecondsPerSecond + time.tv_nsec;
+}
 
 bool wholeNumber(const char *text, long lowest, long highest, long *value) {
     if (!text || !*text) return false;

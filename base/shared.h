@@ -50,6 +50,12 @@ void randReset();
 constexpr int sineTableLength = 1024;
 extern const int16_t sineTable[sineTableLength];
 
+// The monotonic clock (CLOCK_MONOTONIC) in nanoseconds: for deadlines and intervals,
+// never for the time of day.
+constexpr int64_t nanosecondsPerSecond = 1000000000;
+int64_t monotonicNanoseconds();
+inline double monotonicSeconds() { return double(monotonicNanoseconds()) / double(nanosecondsPerSecond); }
+
 // '0' to '9', for a byte (0..255 or -1 at the end of input) or a character, whatever
 // the locale.
 constexpr bool isDigit(int c) { return c >= '0' && c <= '9'; }

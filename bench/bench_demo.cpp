@@ -24,9 +24,8 @@ namespace {
 // runs every frame; nothing is queued).
 bool loadDemoData() {
     // A missing image would end the program through the image module's hook.
-    for (const char *name :
-         {"/gfx/font8.pbm", "/gfx/ZORP.pbm", "/gfx/ZORPCYLI.ppm", "/gfx/3Dball-a.ppm", "/gfx/3Dball-p.ppm"}) {
-        if (access((std::string(ZORP_RUN_DIR) + name).c_str(), R_OK) != 0) return false;
+    for (const char *name : imageFiles) {
+        if (access((std::string(ZORP_RUN_DIR) + "/" + name).c_str(), R_OK) != 0) return false;
     }
     char previous[PATH_MAX];
     if (!getcwd(previous, sizeof previous) || chdir(ZORP_RUN_DIR) != 0) return false;
@@ -78,7 +77,7 @@ void runPart(benchmark::State &state, void (*part)(), int frames) {
     void (*present)(SDLDPY *, IMG *) = DemoPresent;
     DemoPresent = noPresent;
     for (auto _ : state) {
-        request = 0;
+        request = DemoRequest::playOn;
         part();
     }
     DemoPresent = present;

@@ -4,13 +4,13 @@
 // Usage (in a run folder, on a display): zorppacing [SECONDS [FPS [SCALE]]]
 #include <SDL.h>
 #include <sys/resource.h>
-#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
+#include "base/shared.h"
 #include "demo/ZORPDEMO.h"
 #include "player/PLAYER.h"
 
@@ -20,11 +20,7 @@ void (*paced)(SDLDPY *, IMG *) = nullptr;
 std::vector<double> presented;  // seconds, reserved before the run
 double runSeconds = 60;
 
-double now() {
-    timespec time;
-    clock_gettime(CLOCK_MONOTONIC, &time);
-    return double(time.tv_sec) + double(time.tv_nsec) / 1e9;
-}
+double now() { return zorp::monotonicSeconds(); }
 
 double processorSeconds() {
     rusage usage;

@@ -30,18 +30,12 @@ constexpr const char *moduleName = "ZORPDEMO";
 constexpr const char *moduleVersion = "20090624";
 constexpr bool diagnostics = false;
 
-constexpr int ballFrames = 750;
-constexpr int waveFrames = 1500;
-constexpr int scopeFrames = 251;
-constexpr int fadeFrames = 64;
 constexpr int queueDepth = 8;
 
 // The colour step: one new random colour a frame, softened with its neighbours.
 constexpr int colourBlurRadius = 2;
-// Darkening per frame, in steps of each colour channel: the closing fade (64 frames
-// reach black from any colour) and the scope part's trails.
-constexpr int fadeStep = 4;
-constexpr int trailStep = 8;
+// The closing fade darkens by fadeStep a frame: fadeFrames reach black from any colour.
+static_assert(fadeStep * fadeFrames >= 0xFF, "the fade ends in black");
 
 // Ball swarm: swaps that stir the drawing order at the start of the part and in every
 // frame, and the speeds 1 to 4 a ball starts with.
@@ -51,7 +45,6 @@ constexpr int speedMask = 3;
 
 // Ball wave: each wave moves by amplitude * sine >> shift, its phase stepping per frame
 // and per strip column (x), strip row (y) or both (size).
-constexpr int glyphSize = 8;  // font cells, and the strip's height
 constexpr int waveAmplitude = 8;
 constexpr int waveShift = 15;
 constexpr int sizeShift = 16;
@@ -65,20 +58,8 @@ constexpr int waveTop = 16;  // the first row of balls lies this far down
 // No ball lies further left than its column's place minus the x wave's amplitude.
 constexpr int waveLeftReach = waveAmplitude;
 
-// Logo and oscilloscope: the logo jitters over a square of this side, starting this far
-// down; a sample value is drawn at the middle row plus value >> scopeShift.
-constexpr int jitter = 32;
-constexpr int logoTop = 16;
-constexpr int scopeShift = 4;
-constexpr uint32_t scopeColourMask = 0xFFFFFF;
-constexpr uint32_t scopeBrightBits = 0x808080;  // keeps every line at least half bright
-constexpr uint32_t noSoundColour = 0x00FF00;
-
-// The sample mix: each try changes it with odds of one in triggerOdds; start-up makes
-// triggerTries of them; the sum of the slots is shifted right by mixShift (divided by 8).
-constexpr int triggerOdds = 1023;
+// Start-up makes this many tries of the sample mix.
 constexpr int triggerTries = 1024;
-constexpr int mixShift = 3;
 
 // The signals that stop the original builds, and whether each has the demo's handler.
 constexpr int stopSignals[] = {SIGINT, SIGTERM};
@@ -144,7 +125,7 @@ void bounce(int &position, int &speed, int size, int limit) {
 // The end of every frame: the key of the frame is acted on once and cleared.
 bool frameEnds() {
     DemoFrameTail();
-    return request != 0;
+    return request != DemoRequest::playOn;
 }
 
 void showScreen() { DemoPresent(display, screenImage); }
@@ -173,15 +154,10 @@ IMG *scaledBalls[scaledBallCount];
 SMP *bank[bankCount];
 SMP *slots[slotCount];
 SMP *mix;
-int8_t request;
+DemoRequest request = DemoRequest::playOn;
 void (*DemoPresent)(SDLDPY *, IMG *) = SDLDPYShowIMG;
 const char *DemoProgramName = "zorpdemo";
 volatile sig_atomic_t DemoStopSignal = 0;
-const char *const imageFiles[imageFileCount] = {
-    "gfx/font8.pbm",    "gfx/ZORP.pbm",     "gfx/ZORPCYLI.ppm", "gfx/3Dball-a.ppm", "gfx/3Dball-b.ppm",
-    "gfx/3Dball-c.ppm", "gfx/3Dball-d.ppm", "gfx/3Dball-e.ppm", "gfx/3Dball-f.ppm", "gfx/3Dball-g.ppm",
-    "gfx/3Dball-h.ppm", "gfx/3Dball-i.ppm", "gfx/3Dball-j.ppm", "gfx/3Dball-k.ppm", "gfx/3Dball-l.ppm",
-    "gfx/3Dball-m.ppm", "gfx/3Dball-n.ppm", "gfx/3Dball-o.ppm", "gfx/3Dball-p.ppm"};
 uint8_t ballsOn = 1;
 int waveXPhase = 0;
 int waveYPhase = 233;
@@ -256,7 +232,7 @@ void DemoQuitOnSignals() {
 int DemoStart() {
     (void)moduleVersion;
     display = SDLDPYNew();
-    SDLDPYSetMode(display, screenWidth, screenHeight);
+    if (display) SDLDPYSetMode(display, screenWidth, screenHeight);
     if (!display || !SDL_GetVideoSurface()) {
         std::fprintf(stderr, "%s: cannot open a %dx%d display: %s\n", DemoProgramName, screenWidth, screenHeight,
                      SDL_GetError());
@@ -295,8 +271,8 @@ int DemoRun() {
     for (;;) {
         for (auto part : parts) {
             part();
-            if (request & 1) return 1;
-            request = 0;
+            if (request == DemoRequest::quit) return 1;
+            request = DemoRequest::playOn;
         }
     }
 }
@@ -308,7 +284,7 @@ void DemoFrameTail() {
         keyboard->key[0] = 0;
     }
     if (DemoStopSignal) {
-        request = 1;
+        request = DemoRequest::quit;
         DemoStopSignal = 2;
     }
 }
@@ -318,10 +294,10 @@ void DemoOnKey(int8_t key) {
         if (reaction.key != key) continue;
         switch (reaction.effect) {
             case KeyEffect::quit:
-                request = 1;
+                request = DemoRequest::quit;
                 break;
             case KeyEffect::nextPart:
-                request = 2;
+                request = DemoRequest::nextPart;
                 break;
             case KeyEffect::toggleBalls:
                 ballsOn = !ballsOn;
@@ -528,10 +504,10 @@ void ScopeDraw(SMP *sample) {
 void DemoPartScope() {
     for (int frame = scopeFrames - 1; frame >= 0; frame--) {
         SoundTick();
-        const int y = zorp::rand() % jitter + logoTop;
-        const int x = (screenWidth - logo->width) / 2 + zorp::rand() % jitter - jitter / 2;
+        const int y = zorp::rand() % scopeJitter + scopeLogoTop;
+        const int x = (screenWidth - logo->width) / 2 + zorp::rand() % scopeJitter - scopeJitter / 2;
         IMGBlend(logo, screenImage, x, y);
-        IMGDarken(screenImage, trailStep);
+        IMGDarken(screenImage, scopeTrailStep);
         showScreen();
         ScopeDraw(mix);
         if (frameEnds()) return;
@@ -545,7 +521,7 @@ bool SoundStart() {
     SMPSetSize(mix, mixLength);
     for (int index = bankCount - 1; index >= 0; index--) {
         char name[32];
-        std::snprintf(name, sizeof name, "snd/sample-%d.wav", index);
+        std::snprintf(name, sizeof name, sampleFileFormat, index);
         SAM *sam = SAMNew();
         sam->name = strdup(name);
         const bool read = sam->name && SAMRead(sam);
@@ -566,7 +542,7 @@ bool SoundStart() {
 }
 
 void SoundTrigger() {
-    if (zorp::rand() % triggerOdds != 0) return;
+    if (zorp::rand() % mixTriggerOdds != 0) return;
     const int sample = zorp::rand() % bankCount;
     const int slot = zorp::rand() % slotCount;
     slots[slot] = bank[sample];

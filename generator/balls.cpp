@@ -10,7 +10,7 @@ namespace zorpgen {
 
 // Fourteen hues round the wheel, then silver and bronze. Ball o is the one the wave
 // part enlarges up to 126 pixels, so it is one of the largest.
-constexpr BallRecipe ballRecipes[16] = {
+constexpr BallRecipe ballRecipes[ballCount] = {
     {32, 0xE82828}, {30, 0xF88214}, {28, 0xF4DC28}, {26, 0x96E628}, {24, 0x28C846}, {26, 0x1EC8A0},
     {28, 0x28D2F0}, {30, 0x468CFA}, {32, 0x3246E6}, {30, 0x6E3CDC}, {28, 0xAA46E6}, {26, 0xE632C8},
     {24, 0xFA78AA}, {26, 0xC8C8D2}, {32, 0xFF9A3C}, {28, 0xAA6432},

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "demo/ZORPDEMO.h"
 #include "generator/picture.h"
 
 namespace zorpgen {
@@ -12,7 +13,7 @@ struct BallRecipe {
     uint32_t colour;
 };
 
-extern const BallRecipe ballRecipes[16];        // a to p
-Picture ballPicture(const BallRecipe &recipe);  // diameter x diameter, 0 outside the disc
+extern const BallRecipe ballRecipes[ballCount];  // a to p
+Picture ballPicture(const BallRecipe &recipe);   // diameter x diameter, 0 outside the disc
 
 }  // namespace zorpgen

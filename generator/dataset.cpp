@@ -37,19 +37,19 @@ void writeFile(const std::filesystem::path &path, const std::vector<uint8_t> &by
 
 std::vector<DataFile> dataFiles(const DataSet &data) {
     std::vector<DataFile> files;
-    files.push_back({"gfx/font8.pbm", pbmBytes(data.font)});
-    files.push_back({"gfx/ZORP.pbm", pbmBytes(data.logo)});
-    files.push_back({"gfx/ZORPCYLI.ppm", ppmBytes(data.cylinder)});
+    files.push_back({imageFiles[fontFile], pbmBytes(data.font)});
+    files.push_back({imageFiles[logoFile], pbmBytes(data.logo)});
+    files.push_back({imageFiles[cylinderLogoFile], ppmBytes(data.cylinder)});
     for (size_t i = 0; i < data.balls.size(); i++)
-        files.push_back({"gfx/3Dball-" + std::string(1, char('a' + i)) + ".ppm", ppmBytes(data.balls[i])});
+        files.push_back({imageFiles[firstBallFile + i], ppmBytes(data.balls[i])});
     for (size_t i = 0; i < data.samples.size(); i++)
-        files.push_back({"snd/sample-" + std::to_string(i) + ".wav", wavBytes(data.samples[i])});
+        files.push_back({sampleFileName(int(i)), wavBytes(data.samples[i])});
     return files;
 }
 
 void writeEverything(const std::filesystem::path &folder, const DataSet &data) {
-    const std::filesystem::path gfx = folder / "gfx", snd = folder / "snd";
-    for (const auto &path : {gfx, snd}) {
+    for (const char *name : dataFolders) {
+        const std::filesystem::path path = folder / name;
         std::error_code error;
         std::filesystem::create_directories(path, error);
         if (error || !std::filesystem::is_directory(path, error)) fail("cannot make folder " + path.string());

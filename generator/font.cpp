@@ -125,9 +125,9 @@ constexpr Glyph artGlyph(int artIndex) {
     Glyph glyph{};
     const int block = artIndex / artGlyphsPerBlock;
     const int column = artIndex % artGlyphsPerBlock * 9;
-    for (int row = 0; row < 8; row++)
-        for (int bit = 0; bit < 8; bit++)
-            if (glyphArt[block * 8 + row][column + bit] == '#') glyph[row] |= uint8_t(0x80 >> bit);
+    for (int row = 0; row < glyphSize; row++)
+        for (int bit = 0; bit < glyphSize; bit++)
+            if (glyphArt[block * glyphSize + row][column + bit] == '#') glyph[row] |= uint8_t(0x80 >> bit);
     return glyph;
 }
 
@@ -150,11 +150,13 @@ constexpr GlyphSet glyphSet = buildGlyphs();
 static_assert(artGlyphs == 69, "64 glyphs for codes 32..95 and five more");
 
 Picture fontSheet() {
-    Picture sheet(128, 64);
-    for (int code = 0; code < 128; code++)
-        for (int row = 0; row < 8; row++)
-            for (int bit = 0; bit < 8; bit++)
-                if (glyphSet[code][row] & (0x80 >> bit)) sheet.at(code % 16 * 8 + bit, code / 16 * 8 + row) = 0xFFFFFF;
+    constexpr int cellsPerRow = 16;
+    Picture sheet(cellsPerRow * glyphSize, int(glyphSet.size()) / cellsPerRow * glyphSize);
+    for (int code = 0; code < int(glyphSet.size()); code++)
+        for (int row = 0; row < glyphSize; row++)
+            for (int bit = 0; bit < glyphSize; bit++)
+                if (glyphSet[code][row] & (0x80 >> bit))
+                    sheet.at(code % cellsPerRow * glyphSize + bit, code / cellsPerRow * glyphSize + row) = 0xFFFFFF;
     return sheet;
 }
 

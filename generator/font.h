@@ -4,11 +4,14 @@
 #include <array>
 #include <cstdint>
 
+#include "demo/ZORPDEMO.h"
 #include "generator/picture.h"
 
 namespace zorpgen {
 
-using Glyph = std::array<uint8_t, 8>;  // eight rows from the top, the leftmost pixel in the top bit
+// The cells are the demo's glyphSize square: a row is one byte.
+static_assert(glyphSize == 8, "a glyph row is one byte");
+using Glyph = std::array<uint8_t, glyphSize>;  // rows from the top, the leftmost pixel in the top bit
 using GlyphSet = std::array<Glyph, 128>;
 
 extern const GlyphSet glyphSet;  // by character code; control codes and 127 are blank

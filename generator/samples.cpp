@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 
 #include "base/shared.h"
 #include "generator/maths.h"
@@ -266,21 +267,39 @@ void renderZorp(Track &track) {
 
 }  // namespace
 
-constexpr SampleRecipe sampleRecipes[25] = {
-    {"KICK", secondLength, 32000, renderKick},         {"BOOM", secondLength, 32000, renderBoom},
-    {"SNARE", secondLength, 32000, renderSnare},       {"CLAP", secondLength, 31000, renderClap},
-    {"HATS", secondLength, 29000, renderHats},         {"OPEN HAT", secondLength, 29000, renderOpenHat},
-    {"SHAKER", secondLength, 28000, renderShaker},     {"RIDE", secondLength, 29000, renderRide},
-    {"TOMS", secondLength, 32000, renderToms},         {"RIMSHOT", secondLength, 30000, renderRimshot},
-    {"BASS", secondLength, 32000, renderBass},         {"SUB BASS", secondLength, 32000, renderSubBass},
-    {"ACID", secondLength, 32000, renderAcid},         {"REESE", secondLength, 32000, renderReese},
-    {"STAB", secondLength, 32000, renderStab},         {"PAD", secondLength, 32000, renderPad},
-    {"ARP", secondLength, 32000, renderArp},           {"CHIP", secondLength, 30000, renderChip},
-    {"LEAD", secondLength, 32000, renderLead},         {"BELL", secondLength, 32000, renderBell},
-    {"PLUCK", secondLength, 32000, renderPluck},       {"ORGAN", secondLength, 32000, renderOrgan},
-    {"ZAP", secondLength / 2, 30000, renderZap},       {"RISER", secondLength, 32000, renderRiser},
-    {"ZORP", secondLength * 3 / 4, 32000, renderZorp},
+constexpr SampleRecipe sampleRecipes[bankCount] = {
+    {"KICK", SampleFamily::drum, secondLength, 32000, renderKick},
+    {"BOOM", SampleFamily::drum, secondLength, 32000, renderBoom},
+    {"SNARE", SampleFamily::drum, secondLength, 32000, renderSnare},
+    {"CLAP", SampleFamily::drum, secondLength, 31000, renderClap},
+    {"HATS", SampleFamily::percussion, secondLength, 29000, renderHats},
+    {"OPEN HAT", SampleFamily::percussion, secondLength, 29000, renderOpenHat},
+    {"SHAKER", SampleFamily::percussion, secondLength, 28000, renderShaker},
+    {"RIDE", SampleFamily::percussion, secondLength, 29000, renderRide},
+    {"TOMS", SampleFamily::percussion, secondLength, 32000, renderToms},
+    {"RIMSHOT", SampleFamily::percussion, secondLength, 30000, renderRimshot},
+    {"BASS", SampleFamily::bass, secondLength, 32000, renderBass},
+    {"SUB BASS", SampleFamily::bass, secondLength, 32000, renderSubBass},
+    {"ACID", SampleFamily::bass, secondLength, 32000, renderAcid},
+    {"REESE", SampleFamily::bass, secondLength, 32000, renderReese},
+    {"STAB", SampleFamily::tune, secondLength, 32000, renderStab},
+    {"PAD", SampleFamily::tune, secondLength, 32000, renderPad},
+    {"ARP", SampleFamily::tune, secondLength, 32000, renderArp},
+    {"CHIP", SampleFamily::tune, secondLength, 30000, renderChip},
+    {"LEAD", SampleFamily::tune, secondLength, 32000, renderLead},
+    {"BELL", SampleFamily::tune, secondLength, 32000, renderBell},
+    {"PLUCK", SampleFamily::tune, secondLength, 32000, renderPluck},
+    {"ORGAN", SampleFamily::tune, secondLength, 32000, renderOrgan},
+    {"ZAP", SampleFamily::effect, secondLength / 2, 30000, renderZap},
+    {"RISER", SampleFamily::effect, secondLength, 32000, renderRiser},
+    {"ZORP", SampleFamily::effect, secondLength * 3 / 4, 32000, renderZorp},
 };
+
+std::string sampleFileName(int index) {
+    char name[64];
+    std::snprintf(name, sizeof name, sampleFileFormat, index);
+    return name;
+}
 
 // Renders a recipe, removes any offset from a loop, and scales the loudest value to
 // the recipe's peak.

@@ -19,12 +19,12 @@ namespace {
 void drawText(Picture &target, int x, int y, const std::string &text, int scale, uint32_t colour) {
     for (size_t i = 0; i < text.size(); i++) {
         const Glyph &glyph = glyphSet[uint8_t(text[i]) & 0x7F];
-        for (int row = 0; row < 8; row++)
-            for (int bit = 0; bit < 8; bit++)
+        for (int row = 0; row < glyphSize; row++)
+            for (int bit = 0; bit < glyphSize; bit++)
                 if (glyph[row] & (0x80 >> bit))
                     for (int sy = 0; sy < scale; sy++)
                         for (int sx = 0; sx < scale; sx++)
-                            target.set(x + (int(i) * 8 + bit) * scale + sx, y + row * scale + sy, colour);
+                            target.set(x + (int(i) * glyphSize + bit) * scale + sx, y + row * scale + sy, colour);
     }
 }
 
@@ -43,6 +43,12 @@ Picture scaleNearest(const Picture &source, int width, int height) {
         for (int x = 0; x < width; x++)
             scaled.at(x, y) = source.get(x * source.width / width, y * source.height / height);
     return scaled;
+}
+
+// The first and the last of a run of numbered files: "gfx/3Dball-a.ppm .. -p.ppm" (the
+// font draws lower case as capitals).
+std::string runLabel(const std::string &first, const std::string &last) {
+    return first + " .. " + last.substr(last.rfind('-'));
 }
 
 uint32_t average(uint32_t a, uint32_t b) { return ((a >> 1) & 0x7F7F7F) + ((b >> 1) & 0x7F7F7F); }
@@ -83,6 +89,23 @@ Picture wavePreview(const DataSet &data) {
                 screen.at(left + x, top + y) = average(colour, screen.at(left + x, top + y));
         }
     return screen;
+}
+
+// The waveforms' colours, one for each kind of sample.
+uint32_t familyColour(SampleFamily family) {
+    switch (family) {
+        case SampleFamily::drum:
+            return 0xFF8050;
+        case SampleFamily::percussion:
+            return 0xFFD040;
+        case SampleFamily::bass:
+            return 0x60E080;
+        case SampleFamily::tune:
+            return 0x60C0FF;
+        case SampleFamily::effect:
+            break;
+    }
+    return 0xD080FF;
 }
 
 constexpr int scopeMix[] = {0, 10, 15, 16, 19};
@@ -143,15 +166,18 @@ Picture contactSheet(const DataSet &data) {
     drawText(sheet, 16, 48, "MADE BY THE GENERATOR IN GENERATOR/", 1, dim);
 
     int y = 72;
-    drawText(sheet, 16, y, "GFX/FONT8.PBM  X3", 1, ink);
+    drawText(sheet, 16, y, std::string(imageFiles[fontFile]) + "  X3", 1, ink);
     paste(sheet, data.font, 16, y + 12, 3, false);
-    drawText(sheet, 432, y, "GFX/ZORP.PBM  X2", 1, ink);
+    drawText(sheet, 432, y, std::string(imageFiles[logoFile]) + "  X2", 1, ink);
     paste(sheet, data.logo, 432, y + 12, 2, false);
-    drawText(sheet, 432, y + 140, "GFX/ZORPCYLI.PPM", 1, ink);
+    drawText(sheet, 432, y + 140, imageFiles[cylinderLogoFile], 1, ink);
     paste(sheet, data.cylinder, 432, y + 152, 1, false);
 
     y = 296;
-    drawText(sheet, 16, y, "GFX/3DBALL-A.PPM .. -P.PPM  X2 OVER A CHECKER (0 IS TRANSPARENT)", 1, ink);
+    drawText(
+        sheet, 16, y,
+        runLabel(imageFiles[firstBallFile], imageFiles[imageFileCount - 1]) + "  X2 OVER A CHECKER (0 IS TRANSPARENT)",
+        1, ink);
     for (size_t i = 0; i < data.balls.size(); i++) {
         const int x = 16 + int(i) * 62, top = y + 14;
         for (int cy = 0; cy < 70; cy++)
@@ -176,13 +202,14 @@ Picture contactSheet(const DataSet &data) {
     paste(sheet, scopePreview(data), 672, y + 172, 1, false);
 
     y = 904;
-    drawText(sheet, 16, y, "SND/SAMPLE-0.WAV .. -24.WAV  ONE SECOND EACH, TICKS ON SIXTEENTHS AT 120 BPM", 1, ink);
-    constexpr uint32_t plotColours[5] = {0xFF8050, 0xFFD040, 0x60E080, 0x60C0FF, 0xD080FF};
+    drawText(sheet, 16, y,
+             runLabel(sampleFileName(0), sampleFileName(bankCount - 1)) +
+                 "  ONE SECOND EACH, TICKS ON SIXTEENTHS AT 120 BPM",
+             1, ink);
     for (size_t i = 0; i < data.samples.size(); i++) {
         const int column = int(i % 3), row = int(i / 3);
         const int x = 16 + column * 332, top = y + 16 + row * 66;
-        const uint32_t colour = plotColours[i < 10 ? (i < 4 ? 0 : 1) : i < 14 ? 2 : i < 22 ? 3 : 4];
-        Picture plot = wavePlot(data.samples[i], colour);
+        Picture plot = wavePlot(data.samples[i], familyColour(sampleRecipes[i].family));
         paste(sheet, scaleNearest(plot, 320, 54), x, top + 10, 1, false);
         drawText(sheet, x, top, std::to_string(i) + " " + sampleRecipes[i].label, 1, ink);
     }

@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "audio/SDLSND.h"
+
 namespace zorpgen {
 
-constexpr int rate = 44100;
+constexpr int rate = SDLSNDRate;  // the audio output's, which plays the samples as they are
 constexpr int secondLength = rate;
 
 // Position of a step when a second holds perSecond steps (120 beats a minute: 8 sixteenths).

@@ -872,3 +872,16 @@ int *IMGLinePoints(int x0, int y0, int x1, int y1) {
     }
     return points;
 }
+
+void IMGBlocks(const uint32_t *pixels, int width, int height, int scale, uint8_t *target, int targetPitch) {
+    const size_t rowBytes = size_t(width) * size_t(scale) * 4;
+    for (int y = 0; y < height; y++) {
+        const uint32_t *from = pixels + size_t(y) * size_t(width);
+        uint8_t *firstRow = target + size_t(y) * size_t(scale) * size_t(targetPitch);
+        uint32_t *to = reinterpret_cast<uint32_t *>(firstRow);
+        for (int x = 0; x < width; x++)
+            for (int copy = 0; copy < scale; copy++) *to++ = from[x];
+        for (int copy = 1; copy < scale; copy++)
+            std::memcpy(firstRow + size_t(copy) * size_t(targetPitch), firstRow, rowBytes);
+    }
+}

@@ -22,9 +22,9 @@ namespace {
 constexpr char windowCaption[] = "ZORPDEMO";
 
 // The image's pixel layout, as SDL masks.
-constexpr Uint32 redMask = 0x00FF0000;
-constexpr Uint32 greenMask = 0x0000FF00;
-constexpr Uint32 blueMask = 0x000000FF;
+constexpr Uint32 redMask = SDLDPYRedMask;
+constexpr Uint32 greenMask = SDLDPYGreenMask;
+constexpr Uint32 blueMask = SDLDPYBlueMask;
 [[maybe_unused]] constexpr Uint32 topByteMask = 0xFF000000;
 // SDL 1.2 keeps a surface's row length in bytes in 16 bits.
 [[maybe_unused]] constexpr size_t largestPitch = 0xFFFF;
@@ -77,10 +77,8 @@ void presentScreen(SDL_Surface *screen) {
 
 // A screen that can take the image's words as they are: 32-bit 0x00RRGGBB, exactly
 // the mode's size, rows exactly the mode's width apart.
-bool takesImageWords(const SDL_Surface *screen, const SDLDPY *d) {
-    const SDL_PixelFormat *format = screen->format;
-    return format->BitsPerPixel == 32 && format->Rmask == redMask && format->Gmask == greenMask &&
-           format->Bmask == blueMask && screen->w == d->width && screen->h == d->height &&
+bool takesWholeImage(const SDL_Surface *screen, const SDLDPY *d) {
+    return SDLDPYTakesImageWords(screen) && screen->w == d->width && screen->h == d->height &&
            size_t(screen->pitch) == size_t(d->width) * 4;
 }
 
@@ -93,7 +91,7 @@ void showWholeImage(SDLDPY *d, IMG *img) {
     SDL_Surface *screen = liveSurface();
     if (screen == nullptr) return;
     if (img->width != d->width || img->height != d->height) return SDLDPYError();
-    if (!takesImageWords(screen, d)) return SDLDPYError();
+    if (!takesWholeImage(screen, d)) return SDLDPYError();
     const size_t byteCount = size_t(img->width) * size_t(img->height) * 4;
     {
         SurfaceLock lock(screen);
@@ -107,10 +105,8 @@ void showWholeImage(SDLDPY *d, IMG *img) {
 // the image's masks, and room for the shown part inside its clipping rectangle. The
 // converting show would leave exactly the image's colours there with the top byte 0.
 bool takesImageRows(const SDL_Surface *screen, int shownWidth, int shownHeight) {
-    const SDL_PixelFormat *format = screen->format;
     const SDL_Rect &clip = screen->clip_rect;
-    return format->BitsPerPixel == 32 && format->BytesPerPixel == 4 && format->Rmask == redMask &&
-           format->Gmask == greenMask && format->Bmask == blueMask && clip.x == 0 && clip.y == 0 &&
+    return SDLDPYTakesImageWords(screen) && screen->format->BytesPerPixel == 4 && clip.x == 0 && clip.y == 0 &&
            clip.w >= shownWidth && clip.h >= shownHeight && screen->w >= shownWidth && screen->h >= shownHeight;
 }
 
@@ -273,6 +269,13 @@ void SDLDPYShowIMG(SDLDPY *d, IMG *img) {
     }
 #endif
     presentScreen(screen);
+}
+
+bool SDLDPYTakesImageWords(const SDL_Surface *surface) {
+    if (surface == nullptr || surface->format == nullptr) return false;
+    const SDL_PixelFormat *format = surface->format;
+    return format->BitsPerPixel == 32 && format->Rmask == redMask && format->Gmask == greenMask &&
+           format->Bmask == blueMask;
 }
 
 void SDLDPYLendIMG(SDLDPY *d, IMG *img) { showWholeImage(d, img); }

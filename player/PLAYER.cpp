@@ -14,10 +14,11 @@
 #include <cstring>
 #include <string_view>
 
+#include "audio/SDLSND.h"
 #include "base/shared.h"
 #include "demo/ZORPDEMO.h"
 #include "image/IMG.h"
-#include "player/VIDEO.h"
+#include "media/VIDEO.h"
 
 #define PLAYER_USAGE                                                                  \
     "usage: zorpplay [--fps N] [--scale N] [--fullscreen] [--data DIR]\n"             \
@@ -108,7 +109,7 @@ PLAYERArgs refuse(char *problem, size_t problemSize, const char *format, ...) {
 
 // The folder holds the folders gfx/ and snd/ (the files in them are checked later).
 bool holdsData(const char *folder) {
-    for (const char *kind : {"gfx", "snd"}) {
+    for (const char *kind : dataFolders) {
         char path[PATH_MAX];
         struct stat status;
         const int length = std::snprintf(path, sizeof path, "%s/%s", folder, kind);
@@ -174,7 +175,7 @@ PLAYERArgs PLAYERParseArgs(int argc, char **argv, PLAYER *options, char *problem
     if (options->record && options->fullscreen)
         return refuse(problem, problemSize, "--fullscreen does not go with --record");
     if (!options->record && framesGiven) return refuse(problem, problemSize, "--frames goes only with --record");
-    if (options->record && playerSoundRate % options->fps != 0)
+    if (options->record && SDLSNDRate % options->fps != 0)
         return refuse(problem, problemSize,
                       "--fps %d does not divide the sound's 44100 values a second; a recording takes a rate that "
                       "does: 25, 30, 50, 60, 75, 100, 147, 150, 175, 180, 196, 210, 225, ...",

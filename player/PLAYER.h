@@ -16,8 +16,6 @@ struct PLAYER {
 
 enum class PLAYERArgs { run, help, version, usage };
 
-constexpr int playerSoundRate = 44100;  // the audio output's rate: a recording's fps divides it
-
 extern const char PLAYERUsage[];    // the two usage lines
 extern const char PLAYERHelp[];     // what --help prints
 extern const char PLAYERVersion[];  // the release, e.g. "1.0.0"

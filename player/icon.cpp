@@ -13,13 +13,12 @@
 #include "base/shared.h"
 #include "demo/ZORPDEMO.h"
 #include "image/IMG.h"
-#include "player/PNG.h"
+#include "media/PNG.h"
 #include "text/FONT.h"
 
 namespace {
 
-constexpr int glyphSize = 8;  // the font's cells
-constexpr int ballSize = 16;  // one glyph pixel
+constexpr int ballSize = 16;  // one pixel of the font's glyphSize cells
 constexpr int iconSize = glyphSize * ballSize;
 constexpr int largestIcon = 1024;
 // The ball drawn on each row of the glyph, top to bottom: red to violet.

@@ -5,7 +5,6 @@
 #include <SDL.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,15 +12,15 @@
 #include <cstring>
 
 #include "audio/SDLSND.h"
+#include "base/shared.h"
 #include "demo/ZORPDEMO.h"
 #include "image/IMG.h"
+#include "media/VIDEO.h"
 #include "platform/SDLDPY.h"
 #include "player/PLAYER.h"
-#include "player/VIDEO.h"
 
 namespace {
 
-constexpr int fadeFrames = 64;
 constexpr double progressEvery = 0.1;  // seconds between two redraws of the bar
 constexpr int barWidth = 30;
 
@@ -39,21 +38,15 @@ struct Recording {
     bool failed = false;
     bool drawProgress = false;
     double started = 0, lastDrawn = 0;
-    uint8_t soundBytes[2 * playerSoundRate];  // one frame's sound, at one frame a second at most
-    int16_t soundValues[playerSoundRate];
+    uint8_t soundBytes[2 * SDLSNDRate];  // one frame's sound, at one frame a second at most
+    int16_t soundValues[SDLSNDRate];
 };
 Recording recording;
-
-double seconds() {
-    timespec time;
-    clock_gettime(CLOCK_MONOTONIC, &time);
-    return double(time.tv_sec) + double(time.tv_nsec) / 1e9;
-}
 
 // "[#######-------]  1234/2565 frames  118 fps  0:11 left", redrawn in place.
 void drawProgress(bool last) {
     if (!recording.drawProgress) return;
-    const double now = seconds();
+    const double now = zorp::monotonicSeconds();
     if (!last && now - recording.lastDrawn < progressEvery) return;
     recording.lastDrawn = now;
     const double elapsed = now - recording.started;
@@ -70,14 +63,9 @@ void drawProgress(bool last) {
     if (last) std::fputs("\r\033[K", stderr);
 }
 
-// Asks the audio output for one frame's sound, as its device would: the callback
-// gets a buffer of silence under the audio lock.
+// Asks the audio output for one frame's sound, as its device would.
 void pullSound() {
-    const int bytes = 2 * recording.valuesPerFrame;
-    std::memset(recording.soundBytes, 0, size_t(bytes));
-    SDL_LockAudio();
-    SDLSNDCallback(audio, recording.soundBytes, bytes);
-    SDL_UnlockAudio();
+    SDLSNDPull(audio, recording.soundBytes, 2 * recording.valuesPerFrame);
     for (int i = 0; i < recording.valuesPerFrame; i++)
         recording.soundValues[i] =
             int16_t(uint16_t(recording.soundBytes[2 * i] | recording.soundBytes[2 * i + 1] << 8));
@@ -85,7 +73,7 @@ void pullSound() {
 
 void stopTaking() {
     recording.stopped = true;
-    request = 1;  // the part ends with this frame
+    request = DemoRequest::quit;  // the part ends with this frame
 }
 
 // The demo's present hook while recording.
@@ -143,22 +131,20 @@ int PLAYERRecord(const PLAYER *options) {
         return finish(1);
     }
     // From here the callback runs only when a frame asks for it.
-    SDL_PauseAudio(1);
-    SDL_LockAudio();
-    SDL_UnlockAudio();
+    SDLSNDHoldDevice(audio);
 
     char error[512];
     recording.video = VIDEONew(options->record, screenImage->width, screenImage->height, options->scale, options->fps,
-                               playerSoundRate, error, sizeof error);
+                               SDLSNDRate, error, sizeof error);
     if (!recording.video) {
         std::fprintf(stderr, "%s: %s\n", DemoProgramName, error);
         return finish(1);
     }
     recording.showFrames = options->frames;
     recording.totalFrames = options->frames + fadeFrames;
-    recording.valuesPerFrame = playerSoundRate / options->fps;
+    recording.valuesPerFrame = SDLSNDRate / options->fps;
     recording.drawProgress = isatty(STDERR_FILENO) == 1;
-    recording.started = recording.lastDrawn = seconds();
+    recording.started = recording.lastDrawn = zorp::monotonicSeconds();
 
     DemoPresent = takeFrame;
     DemoRun();
@@ -169,7 +155,7 @@ int PLAYERRecord(const PLAYER *options) {
         return finish(1);
     }
 
-    const double elapsed = seconds() - recording.started;
+    const double elapsed = zorp::monotonicSeconds() - recording.started;
     struct stat file = {};
     stat(options->record, &file);
     std::fprintf(stderr,

@@ -12,18 +12,16 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/shared.h"
 #include "demo/ZORPDEMO.h"
 #include "image/IMG.h"
+#include "media/PNG.h"
 #include "platform/SDLDPY.h"
 #include "player/PLAYER.h"
-#include "player/PNG.h"
-#include "player/VIDEO.h"
 
 namespace {
 
-constexpr int64_t nanosecondsPerSecond = 1000000000;
-// The screen's layout when its pixels are the image's words.
-constexpr Uint32 redMask = 0x00FF0000, greenMask = 0x0000FF00, blueMask = 0x000000FF;
+using zorp::nanosecondsPerSecond;
 constexpr Uint32 pausePollMilliseconds = 10;  // while paused, events are looked at this often
 constexpr int screenshotCopies = 999;         // zorpplay-FRAME.png, then -2 ... -999
 
@@ -67,22 +65,13 @@ struct Show {
 };
 Show show;
 
-int64_t now() {
-    timespec time;
-    clock_gettime(CLOCK_MONOTONIC, &time);
-    return int64_t(time.tv_sec) * nanosecondsPerSecond + time.tv_nsec;
-}
+int64_t now() { return zorp::monotonicNanoseconds(); }
 
+// Sleeps until a moment of zorp::monotonicNanoseconds's clock.
 void sleepUntil(int64_t deadline) {
     const timespec until = {time_t(deadline / nanosecondsPerSecond), long(deadline % nanosecondsPerSecond)};
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
     }
-}
-
-bool takesImageWords(const SDL_Surface *screen) {
-    const SDL_PixelFormat *format = screen->format;
-    return format->BitsPerPixel == 32 && format->Rmask == redMask && format->Gmask == greenMask &&
-           format->Bmask == blueMask;
 }
 
 // The largest whole scale at which the screen fits into width x height, at least 1.
@@ -171,13 +160,13 @@ bool openMode(bool fullscreen, int width, int height) {
                   Sint16((screen->h - screenHeight * show.scale) / 2), Uint16(screenWidth * show.scale),
                   Uint16(screenHeight * show.scale)};
     const bool fits = show.scaled && show.scaled->w == show.place.w && show.scaled->h == show.place.h;
-    if (takesImageWords(screen) || !fits) {
+    if (SDLDPYTakesImageWords(screen) || !fits) {
         if (show.scaled) SDL_FreeSurface(show.scaled);
         show.scaled = nullptr;
     }
-    if (!takesImageWords(screen) && !show.scaled) {
-        show.scaled =
-            SDL_CreateRGBSurface(SDL_SWSURFACE, show.place.w, show.place.h, 32, redMask, greenMask, blueMask, 0);
+    if (!SDLDPYTakesImageWords(screen) && !show.scaled) {
+        show.scaled = SDL_CreateRGBSurface(SDL_SWSURFACE, show.place.w, show.place.h, 32, SDLDPYRedMask,
+                                           SDLDPYGreenMask, SDLDPYBlueMask, 0);
         if (!show.scaled) {
             std::fprintf(stderr, "%s: out of memory for the scaled show\n", DemoProgramName);
             return false;
@@ -221,7 +210,7 @@ void changeMode() {
 void scaleInto(SDL_Surface *target, int x, int y, const IMG *image) {
     if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) < 0) return;
     uint8_t *start = static_cast<uint8_t *>(target->pixels) + y * target->pitch + x * 4;
-    VIDEOBlocks(image->pixels, image->width, image->height, show.scale, start, target->pitch);
+    IMGBlocks(image->pixels, image->width, image->height, show.scale, start, target->pitch);
     if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
 }
 

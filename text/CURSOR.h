@@ -10,11 +10,11 @@ struct CURSOR {
     int32_t mark;
 };
 
-CURSOR *CURSORNew();  // spare 4, length 16, step 1; null on failure
-void CURSORFree(CURSOR **c);
+CURSOR *CURSORNew();                                         // spare 4, length 16, step 1; null on failure
+void CURSORFree(CURSOR **c);                                 // releases the record, sets *c to null
 void CURSORSet(CURSOR *c, int spare, int length, int step);  // pos to 0; mark kept
 void CURSORNext(CURSOR *c);                                  // pos + step, wrapped into 0..length-1
 void CURSORSetPos(CURSOR *c, int value);                     // value % length, truncating
-void CURSORMark(CURSOR *c);
-void CURSORRestore(CURSOR *c);
-void CURSORError();  // silent hook
+void CURSORMark(CURSOR *c);                                  // mark = pos
+void CURSORRestore(CURSOR *c);                               // pos = mark
+void CURSORError();                                          // silent hook

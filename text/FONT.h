@@ -14,6 +14,7 @@ struct FONT {
 FONT *FONTNew();                                             // 6 x 6, no image; null on failure
 void FONTFree(FONT **f);                                     // releases the image and the record
 void FONTDrawChar(FONT *f, int c, int x, int y, IMG *dest);  // transparent; negative codes draw nothing
+// The value in upper-case hexadecimal digits, 2, 4 or 8 of them, one cell apart.
 void FONTDrawHex8(FONT *f, uint8_t value, int x, int y, IMG *dest);
 void FONTDrawHex16(FONT *f, uint16_t value, int x, int y, IMG *dest);
 void FONTDrawHex32(FONT *f, uint32_t value, int x, int y, IMG *dest);

@@ -18,7 +18,7 @@
 #include "base/shared.h"
 #include "demo/ZORPDEMO.h"
 #include "image/IMG.h"
-#include "player/PNG.h"
+#include "media/PNG.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ void writeWantedFrame(SDLDPY *, IMG *image) {
             failure = "cannot write " + path;
         }
     }
-    if (presented >= lastWanted) request = 1;  // the cycle ends after this frame
+    if (presented >= lastWanted) request = DemoRequest::quit;  // the cycle ends after this frame
 }
 
 int usage(FILE *to, int status) {

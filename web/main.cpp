@@ -53,7 +53,7 @@ EM_JS(void, markDataMade, (), { performance.measure('zorp-data', 'zorp-data-star
 // generated pictures and samples are freed once turned into the files' bytes, and those
 // on return: only the file system keeps them.
 bool writeDataFiles() {
-    for (const char *folder : {"gfx", "snd"}) {
+    for (const char *folder : dataFolders) {
         if (mkdir(folder, 0755) != 0 && errno != EEXIST) {
             std::fprintf(stderr, "zorpdemo: cannot make folder %s\n", folder);
             return false;

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "demo/ZORPDEMO.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -35,12 +36,13 @@ enum class Kind { image, sample };
 
 // Every data file the demo reads at start-up.
 std::vector<std::pair<std::string, Kind>> dataFiles() {
-    std::vector<std::pair<std::string, Kind>> files = {
-        {"gfx/font8.pbm", Kind::image}, {"gfx/ZORP.pbm", Kind::image}, {"gfx/ZORPCYLI.ppm", Kind::image}};
-    for (char letter = 'a'; letter <= 'p'; letter++)
-        files.push_back({std::string("gfx/3Dball-") + letter + ".ppm", Kind::image});
-    for (int index = 0; index < 25; index++)
-        files.push_back({"snd/sample-" + std::to_string(index) + ".wav", Kind::sample});
+    std::vector<std::pair<std::string, Kind>> files;
+    for (const char *name : imageFiles) files.push_back({name, Kind::image});
+    for (int index = 0; index < bankCount; index++) {
+        char name[64];
+        std::snprintf(name, sizeof name, sampleFileFormat, index);
+        files.push_back({name, Kind::sample});
+    }
     return files;
 }
 

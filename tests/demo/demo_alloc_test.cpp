@@ -21,7 +21,7 @@ int frameNumber;
 // Counts from the end of the warm-up and asks for the next part after the last frame.
 void countingObserver(SDLDPY *, IMG *) {
     if (frameNumber == warmUpFrames - 1) counting = true;
-    if (frameNumber == framesToRun - 1) request = 2;
+    if (frameNumber == framesToRun - 1) request = DemoRequest::nextPart;
     frameNumber++;
 }
 
@@ -39,7 +39,7 @@ TEST_F(NoAllocation, FramesOfEveryPartAndOfTheFadeAllocateAndReleaseNothing) {
                  {"balls again", DemoPartBalls, 300}};
     scroller->speed = 4;  // the title and its ball text soon come into view
     for (const auto &part : parts) {
-        request = 0;
+        request = DemoRequest::playOn;
         framesToRun = part.frames;
         frameNumber = 0;
         allocations = 0;

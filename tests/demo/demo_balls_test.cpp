@@ -125,7 +125,7 @@ TEST_F(BallSwarm, SevenHundredFiftyFramesOfBouncingBallsInOrderOverStandingBars)
     EXPECT_EQ(check.faults.count, 0) << check.faults.first;
     EXPECT_GT(check.framesWithOverlaps, 0) << "no two balls ever overlapped: the order rule went untested";
     EXPECT_GT(check.orderChanges, 0) << "the stacking order never changed";
-    EXPECT_EQ(request, 0);
+    EXPECT_EQ(request, DemoRequest::playOn);
 }
 
 TEST_F(BallSwarm, SwitchedOffTheBallsStandStillAndOnlyTheBarsShowUntilSwitchedOnAgain) {

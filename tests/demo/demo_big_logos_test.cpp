@@ -26,7 +26,7 @@ TEST_F(BigLogos, ATallCylinderLogoStepsTheBallRowsUpward) {
     WaveFrameCheck check;
     const int frames = RunObserved(DemoPartWave, [&](int frame, IMG *image) {
         check(frame, image);
-        if (frame == 199) request = 2;
+        if (frame == 199) request = DemoRequest::nextPart;
     });
     EXPECT_EQ(frames, 200);
     EXPECT_EQ(check.faults.count, 0) << check.faults.first;

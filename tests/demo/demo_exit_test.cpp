@@ -148,12 +148,12 @@ void runWithoutSound() {
     prepareChild([](const std::string &, DemoData &) {});
     if (DemoStart() != 0 || audio != nullptr) std::exit(3);
     DemoPresent = [](SDLDPY *, IMG *) {
-        if (++presentedFrames % 40 == 0) request = 2;
+        if (++presentedFrames % 40 == 0) request = DemoRequest::nextPart;
     };
     DemoPartBalls();
-    request = 0;
+    request = DemoRequest::playOn;
     DemoPartWave();
-    request = 0;
+    request = DemoRequest::playOn;
     DemoPartScope();
     for (int tick = 0; tick < 2000; tick++) SoundTick();
     ScopeDraw(mix);

@@ -95,7 +95,7 @@ class DemoTest : public ::testing::Test {
     void Prepare(const zorptest::DemoDataSizes &sizes) {
         StartDemo(sizes);
         ASSERT_EQ(startRecord.status, 0) << "DemoStart on the test data set";
-        request = 0;
+        request = DemoRequest::playOn;
         ballsOn = 1;
         scroller->speed = 1;
         SDL_Event event;
@@ -247,16 +247,16 @@ inline int SlotSample(const SMP *slot) {
     return -1;
 }
 
-// One try of the sample mix, replayed on a model mix: (old + the slots) >> 3.
+// One try of the sample mix, replayed on a model mix: (old + the slots) >> mixShift.
 inline void ModelSoundTry(ReferenceRandom &random, int (&slotSample)[slotCount], std::vector<int32_t> &model) {
-    if (random.next() % 1023 != 0) return;
+    if (random.next() % mixTriggerOdds != 0) return;
     const int sample = random.next() % bankCount;
     slotSample[random.next() % slotCount] = sample;
     for (int i = 0; i < mixLength; i++) {
         int32_t sum = model[size_t(i)];
         for (int slot : slotSample)
             if (slot >= 0) sum += SampleValue(slot, i);
-        model[size_t(i)] = sum >> 3;
+        model[size_t(i)] = sum >> mixShift;
     }
 }
 
@@ -447,8 +447,8 @@ inline MarkerBall FindMarkerBall(const IMG *screen) {
 
 // Runs the wave part for one frame, so that its layout fits the data set.
 inline void LayOutWave() {
-    RunObserved(DemoPartWave, [](int, IMG *) { request = 2; });
-    request = 0;
+    RunObserved(DemoPartWave, [](int, IMG *) { request = DemoRequest::nextPart; });
+    request = DemoRequest::playOn;
 }
 
 // Where the ball of one lit strip pixel went over a sweep of every phase: each wave's
@@ -500,9 +500,10 @@ inline WaveSweep SweepOnePixel(int column, int row) {
 
 // ---- The scope part, frame by frame ----
 
-// Replays the logo and oscilloscope part from a copy of the generator's recipe: the
-// caller puts the demo's generator back to its start together with this one. The
-// output must be muted, so that the play position stands while the part runs.
+// Replays the logo and oscilloscope part, with the demo's figures, from a copy of the
+// generator's recipe: the caller puts the demo's generator back to its start together
+// with this one. The output must be muted, so that the play position stands while the
+// part runs.
 class ScopeFrameCheck {
   public:
     ScopeFrameCheck() : previous_(Copy(screenImage)), position_(PlayPosition()) {
@@ -519,8 +520,8 @@ class ScopeFrameCheck {
         ModelSoundTry(random_, slotSample_, mix_);
         tries += before != mix_;
         if (!std::equal(mix_.begin(), mix_.end(), mix->data)) faults.Note(frame, "the mix is not the slots' mix");
-        const int y = random_.next() % 32 + 16;
-        const int x = (screenWidth - logo->width) / 2 + random_.next() % 32 - 16;
+        const int y = random_.next() % scopeJitter + scopeLogoTop;
+        const int x = (screenWidth - logo->width) / 2 + random_.next() % scopeJitter - scopeJitter / 2;
         minX = std::min(minX, x);
         maxX = std::max(maxX, x);
         minY = std::min(minY, y);
@@ -528,16 +529,16 @@ class ScopeFrameCheck {
 
         Screen expected = previous_;
         ModelBlend(expected, logo, x, y);
-        ModelDarken(expected, 8);
+        ModelDarken(expected, scopeTrailStep);
         const std::string difference = Difference(image, expected);
         if (!difference.empty())
             faults.Note(frame, "logo at (" + std::to_string(x) + ", " + std::to_string(y) + "): " + difference);
 
         // The line is drawn after the show: the next frame starts from it.
         previous_ = Copy(image);
-        const uint32_t colour = (uint32_t(random_.next()) & 0xFFFFFF) | 0x808080;
+        const uint32_t colour = (uint32_t(random_.next()) & scopeColourMask) | scopeBrightBits;
         for (int column = 0; column < screenWidth; column++) {
-            const int row = screenHeight / 2 + (mix_[size_t((column + position_) % mixLength)] >> 4);
+            const int row = screenHeight / 2 + (mix_[size_t((column + position_) % mixLength)] >> scopeShift);
             if (row >= 0 && row < screenHeight) previous_[size_t(row) * screenWidth + column] = colour;
         }
     }

@@ -14,19 +14,22 @@ class Keys : public DemoTest {};
 
 TEST_F(Keys, EveryByteHasTheEffectOfItsRowInTheTable) {
     struct Effect {
-        int request, ballsOn, speed;
+        DemoRequest request;
+        int ballsOn, speed;
     };
+    constexpr DemoRequest on = DemoRequest::playOn, quit = DemoRequest::quit, next = DemoRequest::nextPart;
     const std::map<int, Effect> table = {
-        {27, {1, 1, 3}},  {'q', {1, 1, 3}}, {'Q', {1, 1, 3}}, {' ', {2, 1, 3}}, {'3', {0, 0, 3}}, {'6', {0, 0, 3}},
-        {'7', {0, 0, 3}}, {'u', {0, 1, 0}}, {'i', {0, 1, 1}}, {'o', {0, 1, 2}}, {'p', {0, 1, 4}},
+        {27, {quit, 1, 3}}, {'q', {quit, 1, 3}}, {'Q', {quit, 1, 3}}, {' ', {next, 1, 3}},
+        {'3', {on, 0, 3}},  {'6', {on, 0, 3}},   {'7', {on, 0, 3}},   {'u', {on, 1, 0}},
+        {'i', {on, 1, 1}},  {'o', {on, 1, 2}},   {'p', {on, 1, 4}},
     };
     for (int key = -128; key <= 127; key++) {
-        request = 0;
+        request = DemoRequest::playOn;
         ballsOn = 1;
         scroller->speed = 3;
         DemoOnKey(int8_t(key));
         const auto row = table.find(key);
-        const Effect expected = row == table.end() ? Effect{0, 1, 3} : row->second;
+        const Effect expected = row == table.end() ? Effect{on, 1, 3} : row->second;
         EXPECT_EQ(request, expected.request) << "key " << key;
         EXPECT_EQ(ballsOn, expected.ballsOn) << "key " << key;
         EXPECT_EQ(scroller->speed, expected.speed) << "key " << key;
@@ -42,12 +45,14 @@ TEST_F(Keys, SpaceGoesOnAndTheQuitKeysStopAtTheEndOfTheFrameInEveryPart) {
         void (*part)();
     } parts[] = {{"balls", DemoPartBalls}, {"wave", DemoPartWave}, {"scope", DemoPartScope}};
     // SDL key symbol, and the request it makes: F2 and F7 arrive as their low bytes.
+    constexpr DemoRequest quit = DemoRequest::quit, next = DemoRequest::nextPart;
     const struct {
-        int symbol, request;
-    } keys[] = {{SDLK_SPACE, 2}, {SDLK_ESCAPE, 1}, {SDLK_q, 1}, {'Q', 1}, {SDLK_F2, 1}, {SDLK_F7, 2}};
+        int symbol;
+        DemoRequest request;
+    } keys[] = {{SDLK_SPACE, next}, {SDLK_ESCAPE, quit}, {SDLK_q, quit}, {'Q', quit}, {SDLK_F2, quit}, {SDLK_F7, next}};
     for (const auto &part : parts) {
         for (const auto &key : keys) {
-            request = 0;
+            request = DemoRequest::playOn;
             const int frames = RunObserved(part.part, [&](int frame, IMG *) {
                 if (frame == 4) PushKey(key.symbol);
             });
@@ -140,7 +145,7 @@ TEST_F(Keys, TheCycleRunsTheThreePartsInTurnUntilAQuit) {
         {Part::balls, 750}, {Part::wave, 1500}, {Part::scope, 251}, {Part::balls, 5}};
     EXPECT_EQ(log.stretches, expected);
     EXPECT_EQ(result, 1);
-    EXPECT_EQ(request & 1, 1);
+    EXPECT_EQ(request, DemoRequest::quit);
 }
 
 TEST_F(Keys, SpaceStartsTheNextPartWithTheRequestClearedAndEscapeLeavesTheCycle) {
@@ -154,7 +159,7 @@ TEST_F(Keys, SpaceStartsTheNextPartWithTheRequestClearedAndEscapeLeavesTheCycle)
     EXPECT_EQ(frames, 13);
     const std::vector<Stretch> expected = {{Part::balls, 3}, {Part::wave, 3}, {Part::scope, 3}, {Part::balls, 4}};
     EXPECT_EQ(log.stretches, expected);
-    EXPECT_EQ(request, 1);
+    EXPECT_EQ(request, DemoRequest::quit);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ TEST_F(Scope, TwoHundredFiftyOneFramesOfAJitteringLogoAndTheMixOverAFadingScreen
     EXPECT_LE(check.maxX, centre + 15);
     EXPECT_GE(check.minY, 16);
     EXPECT_LE(check.maxY, 47);
-    EXPECT_EQ(request, 0);
+    EXPECT_EQ(request, DemoRequest::playOn);
 }
 
 TEST_F(Scope, WithoutASampleTheLineIsOneGreenPixelInTheMiddle) {
@@ -60,7 +60,7 @@ TEST_F(Scope, TheLineShowsEachValueShiftedByFourAndLeavesOutWhatFallsOffTheScree
     zorp::randReset();
     ScopeDraw(sample.get());
     MuteAudio(false);
-    const uint32_t colour = (uint32_t(ReferenceRandom().next()) & 0xFFFFFF) | 0x808080;
+    const uint32_t colour = (uint32_t(ReferenceRandom().next()) & scopeColourMask) | scopeBrightBits;
     EXPECT_EQ(colour >> 16, 0x80u) << "fifteen-bit numbers leave red at 0x80";
     int drawn = 0;
     for (int x = 0; x < screenWidth; x++) {
@@ -88,7 +88,7 @@ TEST_F(Scope, TheFadeTakesFourFromEveryChannelForSixtyFourFramesToBlack) {
         for (int i = 0; i < 6; i++) {
             expected[i] = 0;
             for (int shift = 0; shift <= 16; shift += 8) {
-                const int channel = int((start[i] >> shift) & 0xFF) - 4 * (frame + 1);
+                const int channel = int((start[i] >> shift) & 0xFF) - fadeStep * (frame + 1);
                 expected[i] |= uint32_t(channel > 0 ? channel : 0) << shift;
             }
         }
@@ -101,7 +101,7 @@ TEST_F(Scope, TheFadeTakesFourFromEveryChannelForSixtyFourFramesToBlack) {
     EXPECT_EQ(faults.count, 0) << faults.first;
     EXPECT_EQ(std::count(screenImage->pixels, screenImage->pixels + screenWidth * screenHeight, 0u),
               screenWidth * screenHeight);
-    EXPECT_EQ(request, 0);
+    EXPECT_EQ(request, DemoRequest::playOn);
     SDL_Event waiting;
     EXPECT_EQ(SDL_PeepEvents(&waiting, 1, SDL_PEEKEVENT, SDL_KEYDOWNMASK), 1) << "the key is still waiting";
     EXPECT_EQ(zorp::rand(), ReferenceRandom().next()) << "no sample try runs during the fade";

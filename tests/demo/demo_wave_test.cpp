@@ -24,7 +24,7 @@ TEST_F(BallWave, FifteenHundredFramesShowOnlyTheBarsTheTextAndBallsUnderTheLogo)
     EXPECT_EQ(waveXPhase, 1500 * 8 % 1024);
     EXPECT_EQ(waveYPhase, (233 + 1500 * 7) % 1024);
     EXPECT_EQ(waveSizePhase, (233 + 1500 * 7) % 1024);
-    EXPECT_EQ(request, 0);
+    EXPECT_EQ(request, DemoRequest::playOn);
 }
 
 TEST_F(BallWave, WithTheScrollerStoppedTheTitleStandsAsBallsWhileTheWavesMoveThem) {
@@ -103,15 +103,15 @@ TEST_F(BallWave, ABlankStripDrawsNoBalls) {
 TEST_F(BallWave, ReenteringContinuesTheWavesTheBarsAndTheText) {
     auto runFrames = [](void (*part)(), int count) {
         return RunObserved(part, [count](int frame, IMG *) {
-            if (frame == count - 1) request = 2;
+            if (frame == count - 1) request = DemoRequest::nextPart;
         });
     };
     ASSERT_EQ(runFrames(DemoPartWave, 10), 10);
     const int xPhase = waveXPhase, yPhase = waveYPhase, sizePhase = waveSizePhase;
     const int position = colourBars.position, cursor = scroller->cursor->pos, offset = scroller->offset;
-    request = 0;
+    request = DemoRequest::playOn;
     ASSERT_EQ(runFrames(DemoPartBalls, 5), 5);
-    request = 0;
+    request = DemoRequest::playOn;
     EXPECT_EQ(colourBars.position, position) << "the ball part leaves the bars where they stood";
     EXPECT_EQ(waveXPhase, xPhase);
 
@@ -119,7 +119,7 @@ TEST_F(BallWave, ReenteringContinuesTheWavesTheBarsAndTheText) {
     EXPECT_EQ(RunObserved(DemoPartWave,
                           [&](int frame, IMG *image) {
                               check(frame, image);
-                              if (frame == 9) request = 2;
+                              if (frame == 9) request = DemoRequest::nextPart;
                           }),
               10);
     EXPECT_EQ(check.faults.count, 0) << check.faults.first;

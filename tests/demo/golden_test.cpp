@@ -190,13 +190,10 @@ struct Recorder {
             if (press.frame + 1 == frame) PushKey(press.symbol, false);
         }
         if (frame % callbackEvery == 0) {
-            buffer.fill(0);  // SDL hands the callback a buffer of silence
-            SDL_LockAudio();
-            SDLSNDCallback(audio, buffer.data(), bufferBytes);
-            SDL_UnlockAudio();
+            SDLSNDPull(audio, buffer.data(), bufferBytes);
             audioCrc = crcBytes(audioCrc, buffer.data(), buffer.size());
         }
-        if (frame >= runFrames + 100) request = 1;  // the script went wrong: stop somewhere
+        if (frame >= runFrames + 100) request = DemoRequest::quit;  // the script went wrong: stop somewhere
     }
 };
 Recorder recorder;
@@ -222,9 +219,7 @@ TEST(Golden, EveryFrameOfTheScriptedRunIsTheRecordedOne) {
     ASSERT_NE(audio, nullptr) << "the run needs the audio output (dummy driver)";
     // From here the callback runs only when a frame calls it: the play position the
     // oscilloscope reads is the same in every run.
-    SDL_PauseAudio(1);
-    SDL_LockAudio();
-    SDL_UnlockAudio();
+    SDLSNDHoldDevice(audio);
 
     DemoPresent = recordFrame;
     DemoRun();

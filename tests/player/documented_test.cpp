@@ -2,7 +2,7 @@
 // each key of the player's table (player/show.cpp) in the README's table of zorpplay's
 // keys, zorpplay(6)'s KEYS section and zorpplay --help; each key of the demo's table
 // (demo/ZORPDEMO.cpp) in the README's table of keys, both manual pages' KEYS sections
-// and zorpplay --help; each file ending of the recorder's table (player/VIDEO.cpp) in
+// and zorpplay --help; each file ending of the recorder's table (media/VIDEO.cpp) in
 // the README's table of endings, zorpplay(6), --help and the refusal of a wrong name.
 // The tables are read from the sources, so an entry added there and nowhere else fails
 // here, naming the entry and the document that lacks it.
@@ -26,7 +26,7 @@ using zorptest::ReadWholeFile;
 // The sources whose tables are read.
 const char playerKeySource[] = "player/show.cpp";
 const char demoKeySource[] = "demo/ZORPDEMO.cpp";
-const char videoSource[] = "player/VIDEO.cpp";
+const char videoSource[] = "media/VIDEO.cpp";
 
 std::string sourceFile(const std::string &path) { return ReadWholeFile(std::string(ZORP_SOURCE_DIR) + "/" + path); }
 
@@ -171,7 +171,7 @@ TEST(DocumentedKeys, EveryDemoKeyIsInTheReadmeBothManualPagesAndHelp) {
                      });
 }
 
-// The file endings of the recorder's forms, from player/VIDEO.cpp's table of recipes.
+// The file endings of the recorder's forms, from media/VIDEO.cpp's table of recipes.
 std::vector<std::string> recordingEndings() {
     const std::string table = tableIn(sourceFile(videoSource), "recipes[] = {");
     const std::regex row(R"re(\{\s*VIDEOKind::\w+\s*,\s*"(\.[^"]+)")re");

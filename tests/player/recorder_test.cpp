@@ -26,14 +26,14 @@
 #include "image/IMG.h"
 #include "platform/SDLDPY.h"
 #include "player/PLAYER.h"
-#include "tests/player/video_reader.h"
+#include "tests/media/video_reader.h"
 #include "tests/support/demo_data.h"
 #include "tests/support/run_program.h"
 
 namespace {
 
-using playertest::DecodedVideo;
-using playertest::DecodeVideo;
+using mediatest::DecodedVideo;
+using mediatest::DecodeVideo;
 using zorptest::Picture;
 using zorptest::ProgramOptions;
 using zorptest::ProgramResult;
@@ -95,11 +95,9 @@ int demoValuesPerFrame = 0;
 // Takes the frame, then one frame's sound from the callback, as a device would ask:
 // a buffer of silence, under the audio lock. Frame N brings the quit key.
 void observeFrame(SDLDPY *, IMG *image) {
-    demoRecord.frameCrcs.push_back(playertest::WordsCrc(image->pixels, size_t(image->width) * image->height));
-    std::vector<uint8_t> bytes(size_t(2 * demoValuesPerFrame), 0);
-    SDL_LockAudio();
-    SDLSNDCallback(audio, bytes.data(), int(bytes.size()));
-    SDL_UnlockAudio();
+    demoRecord.frameCrcs.push_back(mediatest::WordsCrc(image->pixels, size_t(image->width) * image->height));
+    std::vector<uint8_t> bytes(size_t(2 * demoValuesPerFrame));
+    SDLSNDPull(audio, bytes.data(), int(bytes.size()));
     for (size_t i = 0; i + 1 < bytes.size(); i += 2) demoRecord.sound.push_back(int16_t(bytes[i] | bytes[i + 1] << 8));
     if (int(demoRecord.frameCrcs.size()) == demoShowFrames) DemoOnKey('q');
 }
@@ -112,9 +110,7 @@ bool runDemoHere(int frames, int fps) {
     if (SDL_Init(SDL_INIT_NOPARACHUTE) < 0) return false;
     zorp::randReset();
     if (DemoStart() != 0 || !audio) return false;
-    SDL_PauseAudio(1);
-    SDL_LockAudio();
-    SDL_UnlockAudio();
+    SDLSNDHoldDevice(audio);
     demoShowFrames = frames;
     demoValuesPerFrame = 44100 / fps;
     DemoPresent = observeFrame;

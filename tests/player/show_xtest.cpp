@@ -58,7 +58,7 @@ TEST(PlayerShow, PacedFramesArriveAsExactBlocksOfTheDemosFrames) {
     PLAYERCloseShow();
     EXPECT_EQ(framesShown, framesToShow) << "Space at frame " << framesToShow << " ends the part";
     EXPECT_EQ(faults.count, 0) << faults.first;
-    EXPECT_EQ(request, 2);
+    EXPECT_EQ(request, DemoRequest::nextPart);
 }
 
 // The key events in SDL's queue, taken out of it.

@@ -1,6 +1,8 @@
 // The demo's data set for tests: small, deterministic, and varied in size and format.
 #include "tests/support/demo_data.h"
 
+#include <cstdio>
+
 namespace zorptest {
 
 namespace {
@@ -85,14 +87,18 @@ DemoData MakeDemoData(const DemoDataSizes &sizes) {
     return data;
 }
 
-std::string BallFileName(int index) { return std::string("gfx/3Dball-") + char('a' + index) + ".ppm"; }
+std::string BallFileName(int index) { return imageFiles[firstBallFile + index]; }
 
-std::string SampleFileName(int index) { return "snd/sample-" + std::to_string(index) + ".wav"; }
+std::string SampleFileName(int index) {
+    char name[64];
+    std::snprintf(name, sizeof name, sampleFileFormat, index);
+    return name;
+}
 
 bool WriteDemoData(const DemoData &data, const std::string &folder) {
-    bool written = WritePnm(folder + "/gfx/font8.pbm", data.font, Pnm::plainBitmap);
-    written &= WritePnm(folder + "/gfx/ZORP.pbm", data.logo, Pnm::rawBitmap);
-    written &= WritePnm(folder + "/gfx/ZORPCYLI.ppm", data.cylinderLogo, Pnm::rawColour);
+    bool written = WritePnm(folder + "/" + imageFiles[fontFile], data.font, Pnm::plainBitmap);
+    written &= WritePnm(folder + "/" + imageFiles[logoFile], data.logo, Pnm::rawBitmap);
+    written &= WritePnm(folder + "/" + imageFiles[cylinderLogoFile], data.cylinderLogo, Pnm::rawColour);
     for (int index = 0; index < demoBallCount; index++)
         written &= WritePnm(folder + "/" + BallFileName(index), data.balls[size_t(index)],
                             index % 2 ? Pnm::plainColour : Pnm::rawColour);

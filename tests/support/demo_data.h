@@ -7,12 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "demo/ZORPDEMO.h"
 #include "tests/support/fixture_files.h"
 
 namespace zorptest {
 
-constexpr int demoBallCount = 16;
-constexpr int demoSampleCount = 25;
+constexpr int demoBallCount = ballCount;
+constexpr int demoSampleCount = bankCount;
 
 // Glyph design of the test font: codes 33 to 127 are lit, every row of the cell
 // being the code rotated left by the row number (so row 0 spells the code, bit 7 at

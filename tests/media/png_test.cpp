@@ -1,7 +1,7 @@
 // Still pictures: what PNGWrite puts in a file must read back through FFmpeg's own PNG
 // decoder as the words it was given, every pixel a block at a whole scale; a clear
 // background makes black transparent; a kept target is never replaced; a failure
-// leaves nothing behind. The icon the build draws is one picture at every size.
+// leaves nothing behind.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "player/PNG.h"
-#include "tests/player/video_reader.h"
+#include "media/PNG.h"
+#include "tests/media/video_reader.h"
 
 namespace {
 
-using playertest::DecodedPicture;
-using playertest::DecodePicture;
+using mediatest::DecodedPicture;
+using mediatest::DecodePicture;
 
 // A scratch folder of its own for each test, removed afterwards.
 class PngTest : public testing::Test {
@@ -127,6 +127,7 @@ TEST_F(PngTest, AKeptTargetIsNeverReplaced) {
     EXPECT_EQ(PNGWrite(path.c_str(), sourceWords.data(), sourceWidth, sourceHeight, sourceWidth, sourceHeight,
                        PNGBackground::opaque, PNGTarget::keep, error, sizeof error),
               PNGResult::exists);
+    EXPECT_STREQ(error, "") << "a kept file is no failure";
     EXPECT_EQ(fileText(path), "mine");
     EXPECT_EQ(names(), std::vector<std::string>{"shot.png"});
 
@@ -167,36 +168,5 @@ TEST_F(PngTest, FailuresSayWhyAndLeaveNothing) {
         EXPECT_TRUE(names().empty());
     }
 }
-
-#ifdef ZORP_ICON_DIR
-// The build draws the icon once and writes it at every size: each is square RGBA with
-// a clear ground, and a whole multiple of the 128-pixel drawing is its exact blocks.
-TEST(Icon, OneDrawingAtEverySize) {
-    const DecodedPicture drawing = DecodePicture(std::string(ZORP_ICON_DIR) + "/zorpdemo-128.png");
-    ASSERT_EQ(drawing.error, "");
-    for (int size : {32, 48, 128, 192, 256, 512}) {
-        SCOPED_TRACE(size);
-        const DecodedPicture icon =
-            DecodePicture(std::string(ZORP_ICON_DIR) + "/zorpdemo-" + std::to_string(size) + ".png");
-        ASSERT_EQ(icon.error, "");
-        EXPECT_EQ(icon.pixelFormat, "rgba");
-        ASSERT_EQ(icon.picture.width, size);
-        ASSERT_EQ(icon.picture.height, size);
-        EXPECT_EQ(icon.alpha.front(), 0);  // the corners are clear
-        EXPECT_EQ(icon.alpha.back(), 0);
-        size_t opaque = 0;
-        for (uint8_t value : icon.alpha) opaque += value == 255;
-        EXPECT_GT(opaque, icon.alpha.size() / 8);  // and the letter is there
-        if (size % 128 == 0)
-            for (int y = 0; y < size; y++)
-                for (int x = 0; x < size; x++) {
-                    const int scale = size / 128;
-                    if (drawing.alpha[size_t(y / scale) * 128 + x / scale] == 255) {
-                        ASSERT_EQ(icon.picture.at(x, y), drawing.picture.at(x / scale, y / scale));
-                    }
-                }
-    }
-}
-#endif
 
 }  // namespace

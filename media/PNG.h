@@ -13,15 +13,17 @@ enum class PNGBackground {
 
 enum class PNGTarget {
     replace,  // an existing file of that name is replaced
-    keep,     // an existing file is never replaced: then false, and error says so
+    keep,     // an existing file is never replaced: then PNGResult::exists
 };
 
 enum class PNGResult {
     written,
-    exists,  // PNGTarget::keep and the target is there: nothing written
+    exists,  // PNGTarget::keep and the target is there: nothing written, error empty
     failed,  // one line's reason in error; nothing left behind
 };
 
-// Writes the width x height words as a picture of outWidth x outHeight pixels to path.
+// Writes the width x height words (0x00RRGGBB) as a picture of outWidth x outHeight
+// pixels to path; sides up to 16384. error (errorSize bytes, may be null) is emptied
+// first and holds the reason of a failure.
 PNGResult PNGWrite(const char *path, const uint32_t *pixels, int width, int height, int outWidth, int outHeight,
                    PNGBackground background, PNGTarget target, char *error, size_t errorSize);

@@ -33,8 +33,3 @@ bool VIDEOFinish(VIDEO *video);
 void VIDEOFree(VIDEO **video);               // releases; removes a file not finished
 const char *VIDEOError(const VIDEO *video);  // why the last call failed; "" when none did
 int64_t VIDEOFrames(const VIDEO *video);     // frames added so far
-
-// Every pixel of the width x height words becomes a scale x scale block at target,
-// whose rows lie targetPitch bytes apart. Between two layouts of the same words this
-// plain copy costs about a twentieth of swscale's point scaler.
-void VIDEOBlocks(const uint32_t *pixels, int width, int height, int scale, uint8_t *target, int targetPitch);

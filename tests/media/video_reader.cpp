@@ -1,5 +1,5 @@
 // Decoding a recording with FFmpeg's libraries, for the recorder's tests.
-#include "tests/player/video_reader.h"
+#include "tests/media/video_reader.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -10,7 +10,7 @@ extern "C" {
 
 #include <memory>
 
-namespace playertest {
+namespace mediatest {
 
 uint32_t WordsCrc(const uint32_t *words, size_t count) {
     const AVCRC *table = av_crc_get_table(AV_CRC_32_IEEE_LE);
@@ -195,4 +195,4 @@ DecodedVideo DecodeVideo(const std::string &path, int keepFrames) {
     return video;
 }
 
-}  // namespace playertest
+}  // namespace mediatest

@@ -9,7 +9,7 @@
 
 #include "tests/support/fixture_files.h"
 
-namespace playertest {
+namespace mediatest {
 
 struct DecodedVideo {
     std::string error;  // empty when the whole file decoded
@@ -41,4 +41,4 @@ DecodedPicture DecodePicture(const std::string &path);
 // The CRC-32 (IEEE) of the words, each with its top byte cleared, least significant byte first.
 uint32_t WordsCrc(const uint32_t *words, size_t count);
 
-}  // namespace playertest
+}  // namespace mediatest

@@ -2,7 +2,7 @@
 // through swscale (point sampling, so a whole-factor upscale makes exact blocks) into
 // the encoder's pixel format; sound goes through swresample into the encoder's sample
 // format and rate, and a FIFO hands the encoder frames of the size it takes.
-#include "player/VIDEO.h"
+#include "media/VIDEO.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -26,6 +26,9 @@ extern "C" {
 #include <cstring>
 #include <new>
 #include <string>
+
+#include "image/IMG.h"
+#include "media/FFMPEG.h"
 
 namespace {
 
@@ -65,12 +68,6 @@ const Recipe *recipeFor(VIDEOKind kind) {
     return nullptr;
 }
 
-std::string errorText(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
-
 }  // namespace
 
 struct VIDEO {
@@ -101,7 +98,7 @@ struct VIDEO {
         va_end(arguments);
         return false;
     }
-    bool failWrite(int code) { return fail("cannot write %s: %s", target.c_str(), errorText(code).c_str()); }
+    bool failWrite(int code) { return fail("cannot write %s: %s", target.c_str(), FFMPEGErrorText(code).c_str()); }
 };
 
 VIDEOKind VIDEOKindOf(const char *path) {
@@ -127,11 +124,12 @@ namespace {
 // Sends one frame (or null, to drain) and writes every packet the encoder has ready.
 bool encode(VIDEO *video, AVCodecContext *codec, AVStream *stream, AVFrame *frame) {
     int status = avcodec_send_frame(codec, frame);
-    if (status < 0) return video->fail("cannot encode %s: %s", video->target.c_str(), errorText(status).c_str());
+    if (status < 0) return video->fail("cannot encode %s: %s", video->target.c_str(), FFMPEGErrorText(status).c_str());
     for (;;) {
         status = avcodec_receive_packet(codec, video->packet);
         if (status == AVERROR(EAGAIN) || status == AVERROR_EOF) return true;
-        if (status < 0) return video->fail("cannot encode %s: %s", video->target.c_str(), errorText(status).c_str());
+        if (status < 0)
+            return video->fail("cannot encode %s: %s", video->target.c_str(), FFMPEGErrorText(status).c_str());
         // A frame lasts one period: the container then knows the last one's length too.
         if (codec->codec_type == AVMEDIA_TYPE_VIDEO && video->packet->duration == 0) video->packet->duration = 1;
         av_packet_rescale_ts(video->packet, codec->time_base, stream->time_base);
@@ -161,12 +159,12 @@ bool startEncoder(VIDEO *video, AVCodecContext *context, AVStream **stream) {
     int status = avcodec_open2(context, context->codec, nullptr);
     if (status < 0)
         return video->fail("cannot write %s: the %s encoder refused to start: %s", video->target.c_str(),
-                           context->codec->name, errorText(status).c_str());
+                           context->codec->name, FFMPEGErrorText(status).c_str());
     *stream = avformat_new_stream(video->format, nullptr);
     if (!*stream) return video->fail("cannot write %s: out of memory", video->target.c_str());
     (*stream)->time_base = context->time_base;
     status = avcodec_parameters_from_context((*stream)->codecpar, context);
-    if (status < 0) return video->fail("cannot write %s: %s", video->target.c_str(), errorText(status).c_str());
+    if (status < 0) return video->fail("cannot write %s: %s", video->target.c_str(), FFMPEGErrorText(status).c_str());
     return true;
 }
 
@@ -341,8 +339,8 @@ bool VIDEOAddFrame(VIDEO *video, const uint32_t *pixels) {
         const int sourceStride[1] = {video->width * 4};
         sws_scale(video->scaler, source, sourceStride, 0, video->height, picture->data, picture->linesize);
     } else {
-        VIDEOBlocks(pixels, video->width, video->height, picture->width / video->width, picture->data[0],
-                    picture->linesize[0]);
+        IMGBlocks(pixels, video->width, video->height, picture->width / video->width, picture->data[0],
+                  picture->linesize[0]);
     }
     picture->pts = video->frames++;
     return encode(video, video->videoCodec, video->videoStream, picture);
@@ -428,16 +426,3 @@ void VIDEOFree(VIDEO **video) {
 const char *VIDEOError(const VIDEO *video) { return video ? video->error : ""; }
 
 int64_t VIDEOFrames(const VIDEO *video) { return video ? video->frames : 0; }
-
-void VIDEOBlocks(const uint32_t *pixels, int width, int height, int scale, uint8_t *target, int targetPitch) {
-    const size_t rowBytes = size_t(width) * size_t(scale) * 4;
-    for (int y = 0; y < height; y++) {
-        const uint32_t *from = pixels + size_t(y) * size_t(width);
-        uint8_t *firstRow = target + size_t(y) * size_t(scale) * size_t(targetPitch);
-        uint32_t *to = reinterpret_cast<uint32_t *>(firstRow);
-        for (int x = 0; x < width; x++)
-            for (int copy = 0; copy < scale; copy++) *to++ = from[x];
-        for (int copy = 1; copy < scale; copy++)
-            std::memcpy(firstRow + size_t(copy) * size_t(targetPitch), firstRow, rowBytes);
-    }
-}

@@ -1,8 +1,8 @@
 // PNG: the words become RGB or RGBA bytes at the size asked for (whole factors by the
-// block copy the video writer uses, other sizes through swscale's area averaging),
+// image's block copy, as in the video writer, other sizes through swscale's area averaging),
 // FFmpeg's PNG encoder makes the file's bytes, and they are written under a temporary
 // name that is renamed (or, to keep an existing file, linked) to the target.
-#include "player/PNG.h"
+#include "media/PNG.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -21,7 +21,8 @@ extern "C" {
 #include <string>
 #include <vector>
 
-#include "player/VIDEO.h"
+#include "image/IMG.h"
+#include "media/FFMPEG.h"
 
 namespace {
 
@@ -36,12 +37,6 @@ PNGResult fail(char *error, size_t errorSize, const char *format, ...) {
         va_end(arguments);
     }
     return PNGResult::failed;
-}
-
-std::string errorText(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
 }
 
 struct FrameFree {
@@ -76,7 +71,7 @@ bool drawPicture(AVFrame *picture, const uint32_t *pixels, int width, int height
     const int scale = outWidth / width;
     if (outWidth == width * scale && outHeight == height * scale) {
         std::vector<uint32_t> blocks(size_t(outWidth) * outHeight);
-        VIDEOBlocks(pixels, width, height, scale, reinterpret_cast<uint8_t *>(blocks.data()), outWidth * 4);
+        IMGBlocks(pixels, width, height, scale, reinterpret_cast<uint8_t *>(blocks.data()), outWidth * 4);
         wordsToBytes(blocks.data(), outWidth, outHeight, alpha, picture->data[0], picture->linesize[0]);
         return true;
     }
@@ -112,7 +107,8 @@ PNGResult encode(const AVFrame *picture, std::string *bytes, char *error, size_t
         bytes->append(reinterpret_cast<const char *>(packet->data), size_t(packet->size));
         av_packet_unref(packet.get());
     }
-    if (status != AVERROR_EOF) return fail(error, errorSize, "cannot encode a PNG: %s", errorText(status).c_str());
+    if (status != AVERROR_EOF)
+        return fail(error, errorSize, "cannot encode a PNG: %s", FFMPEGErrorText(status).c_str());
     return PNGResult::written;
 }
 
