@@ -10,7 +10,6 @@
 
 #include <cctype>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -54,14 +53,23 @@ std::string between(const std::string &text, const std::string &start, const std
 // The rows of a C++ table, from `name[] = {` to its closing `};`.
 std::string tableIn(const std::string &source, const std::string &name) { return between(source, name, "};"); }
 
+// For each `marker` in a table, the text of the first string literal after it.
+std::vector<std::string> quotedAfter(const std::string &table, const std::string &marker) {
+    std::vector<std::string> found;
+    for (size_t at = table.find(marker); at != std::string::npos; at = table.find(marker, at + marker.size())) {
+        const size_t open = table.find('"', at);
+        const size_t close = open == std::string::npos ? open : table.find('"', open + 1);
+        if (close == std::string::npos) break;
+        found.push_back(table.substr(open + 1, close - open - 1));
+    }
+    return found;
+}
+
 // The names the player's keys are given in player/show.cpp's table.
 std::vector<std::string> playerKeys() {
     const std::string table = tableIn(sourceFile(playerKeySource), "playerKeys[] = {");
-    const std::regex row(R"re(\{\s*SDLK_\w+\s*,\s*(true|false)\s*,\s*PlayerAction::\w+\s*,\s*"([^"]+)"\s*\})re");
-    std::vector<std::string> names;
-    for (std::sregex_iterator match(table.begin(), table.end(), row), end; match != end; ++match)
-        names.push_back((*match)[2]);
-    return names;
+    // Each row ends in the key's name: {SDLK_..., withAlt, PlayerAction::..., "name"}.
+    return quotedAfter(table, "PlayerAction::");
 }
 
 // The demo's keys in demo/ZORPDEMO.cpp's table, by the names the documents give them:
@@ -69,10 +77,12 @@ std::vector<std::string> playerKeys() {
 std::vector<std::string> demoKeys() {
     const std::map<std::string, std::string> spelled = {{"27", "Escape"}, {"' '", "Space"}};
     const std::string table = tableIn(sourceFile(demoKeySource), "keyTable[] = {");
-    const std::regex row(R"(\{\s*('[^']'|\d+)\s*,\s*KeyEffect::)");
     std::vector<std::string> names;
-    for (std::sregex_iterator match(table.begin(), table.end(), row), end; match != end; ++match) {
-        const std::string key = (*match)[1];
+    // Each row begins with the key's byte: {'q', KeyEffect::..., speed} or {27, ...}.
+    const std::string marker = "KeyEffect::";
+    for (size_t at = table.find(marker); at != std::string::npos; at = table.find(marker, at + marker.size())) {
+        const size_t open = table.rfind('{', at);
+        const std::string key = trimmed(table.substr(open + 1, table.find(',', open) - open - 1));
         const auto name = spelled.find(key);
         if (name != spelled.end())
             names.push_back(name->second);
@@ -128,9 +138,13 @@ std::set<std::string> manualPageKeys(const std::string &path) {
 // Whether the paragraph of zorpplay --help on the keys names the key as a word of its own.
 bool helpNames(const std::string &key) {
     const std::string paragraph = between(PLAYERHelp, "Keys while playing:", "\n\n");
-    const std::regex word("(^|[^A-Za-z0-9+])" + std::regex_replace(key, std::regex(R"([+])"), R"(\+)") +
-                          "($|[^A-Za-z0-9+])");
-    return std::regex_search(paragraph, word);
+    const auto partOfName = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '+'; };
+    for (size_t at = paragraph.find(key); at != std::string::npos; at = paragraph.find(key, at + 1)) {
+        const size_t after = at + key.size();
+        if ((at == 0 || !partOfName(paragraph[at - 1])) && (after == paragraph.size() || !partOfName(paragraph[after])))
+            return true;
+    }
+    return false;
 }
 
 struct Document {
@@ -174,11 +188,8 @@ TEST(DocumentedKeys, EveryDemoKeyIsInTheReadmeBothManualPagesAndHelp) {
 // The file endings of the recorder's forms, from media/VIDEO.cpp's table of recipes.
 std::vector<std::string> recordingEndings() {
     const std::string table = tableIn(sourceFile(videoSource), "recipes[] = {");
-    const std::regex row(R"re(\{\s*VIDEOKind::\w+\s*,\s*"(\.[^"]+)")re");
-    std::vector<std::string> endings;
-    for (std::sregex_iterator match(table.begin(), table.end(), row), end; match != end; ++match)
-        endings.push_back((*match)[1]);
-    return endings;
+    // Each row begins with the kind and its ending: {VIDEOKind::mp4, ".mp4", ...}.
+    return quotedAfter(table, "VIDEOKind::");
 }
 
 TEST(DocumentedRecordings, EveryEndingIsInTheReadmeTheManualPageHelpAndTheRefusal) {
