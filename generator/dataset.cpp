@@ -28,11 +28,24 @@ DataSet makeEverything() {
     return data;
 }
 
+namespace {
+
+// The bytes as the file at path; false, with the reason in *error, when it cannot be written.
+bool writeBytes(const std::string &path, const std::vector<uint8_t> &bytes, std::string *error) {
+    std::FILE *file = std::fopen(path.c_str(), "wb");
+    const bool written = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    if ((file && std::fclose(file) != 0) || !written) {
+        *error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 void writeFile(const std::filesystem::path &path, const std::vector<uint8_t> &bytes) {
-    std::FILE *file = std::fopen(path.string().c_str(), "wb");
-    if (file == nullptr) fail("cannot write " + path.string());
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    if (std::fclose(file) != 0 || !written) fail("cannot write " + path.string());
+    std::string error;
+    if (!writeBytes(path.string(), bytes, &error)) fail(error);
 }
 
 std::vector<DataFile> dataFiles(const DataSet &data) {
@@ -47,6 +60,12 @@ std::vector<DataFile> dataFiles(const DataSet &data) {
     return files;
 }
 
+bool writeDataFiles(const std::string &folder, const std::vector<DataFile> &files, std::string *error) {
+    for (const DataFile &file : files)
+        if (!writeBytes(folder + file.name, file.bytes, error)) return false;
+    return true;
+}
+
 void writeEverything(const std::filesystem::path &folder, const DataSet &data) {
     for (const char *name : dataFolders) {
         const std::filesystem::path path = folder / name;
@@ -54,7 +73,8 @@ void writeEverything(const std::filesystem::path &folder, const DataSet &data) {
         std::filesystem::create_directories(path, error);
         if (error || !std::filesystem::is_directory(path, error)) fail("cannot make folder " + path.string());
     }
-    for (const DataFile &file : dataFiles(data)) writeFile(folder / file.name, file.bytes);
+    std::string error;
+    if (!writeDataFiles(folder.string() + "/", dataFiles(data), &error)) fail(error);
 }
 
 }  // namespace zorpgen

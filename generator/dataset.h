@@ -24,6 +24,11 @@ struct DataFile {
 
 DataSet makeEverything();
 std::vector<DataFile> dataFiles(const DataSet &data);  // every file of gfx/ and snd/, in the demo's order
+// Writes each file at folder + its name (folder "" or ending in '/'; gfx/ and snd/ must
+// exist); false, with the reason ("cannot write gfx/ZORP.pbm") in *error, at the first
+// that cannot be written.
+bool writeDataFiles(const std::string &folder, const std::vector<DataFile> &files, std::string *error);
+// zorpgen's: the folders made as needed, and a failure ends the generator (fail).
 void writeEverything(const std::filesystem::path &folder, const DataSet &data);  // into folder/gfx and folder/snd
 void writeFile(const std::filesystem::path &path, const std::vector<uint8_t> &bytes);
 

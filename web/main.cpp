@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "audio/SDLSND.h"
@@ -52,7 +53,7 @@ EM_JS(void, markDataMade, (), { performance.measure('zorp-data', 'zorp-data-star
 // them; false, after one line on standard error, when one cannot be written. The
 // generated pictures and samples are freed once turned into the files' bytes, and those
 // on return: only the file system keeps them.
-bool writeDataFiles() {
+bool makeDataFiles() {
     for (const char *folder : dataFolders) {
         if (mkdir(folder, 0755) != 0 && errno != EEXIST) {
             std::fprintf(stderr, "zorpdemo: cannot make folder %s\n", folder);
@@ -60,15 +61,10 @@ bool writeDataFiles() {
         }
     }
     const std::vector<zorpgen::DataFile> files = zorpgen::dataFiles(zorpgen::makeEverything());
-    for (const zorpgen::DataFile &file : files) {
-        std::FILE *out = std::fopen(file.name.c_str(), "wb");
-        const bool written = out && std::fwrite(file.bytes.data(), 1, file.bytes.size(), out) == file.bytes.size();
-        if ((out && std::fclose(out) != 0) || !written) {
-            std::fprintf(stderr, "zorpdemo: cannot write %s\n", file.name.c_str());
-            return false;
-        }
-    }
-    return true;
+    std::string error;
+    if (zorpgen::writeDataFiles("", files, &error)) return true;
+    std::fprintf(stderr, "zorpdemo: %s\n", error.c_str());
+    return false;
 }
 
 int framesPresented = 0;
@@ -106,7 +102,7 @@ int main(int, char **) {
         return 2;
     }
     markDataStart();
-    if (!writeDataFiles()) {
+    if (!makeDataFiles()) {
         pageEnded(1);
         return 1;
     }
