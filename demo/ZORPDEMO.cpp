@@ -316,6 +316,11 @@ bool DemoKeyQuits(int8_t key) {
     return false;
 }
 
+int DemoKeyByte(int row) {
+    if (row < 0 || row >= int(std::size(keyTable))) return -1;
+    return keyTable[row].key;
+}
+
 void DemoStirColours() {
     const int index = zorp::rand() % colourBars.size;
     const uint32_t r1 = zorp::rand();

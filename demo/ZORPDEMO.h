@@ -145,6 +145,7 @@ void DemoRelease();
 int DemoRun();                  // the part cycle until a quit: shows every frame through DemoPresent; returns 1
 void DemoOnKey(int8_t key);     // the key's reaction from the key table; other bytes do nothing
 bool DemoKeyQuits(int8_t key);  // whether DemoOnKey takes the key as quit
+int DemoKeyByte(int row);       // the key of the key table's row (0 on); -1 past the last
 void DemoStirColours();         // one new random colour in the bars, blurred with its neighbours
 void DemoFadeOut();             // fadeFrames frames, each darker by fadeStep; reads no keys
 void DemoError();               // silent: the diagnostics switch is off

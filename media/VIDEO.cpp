@@ -119,6 +119,11 @@ const char *VIDEOKindName(VIDEOKind kind) {
     return recipe ? recipe->name : "";
 }
 
+const char *VIDEOKindEnding(VIDEOKind kind) {
+    const Recipe *recipe = recipeFor(kind);
+    return recipe ? recipe->ending : "";
+}
+
 namespace {
 
 // Sends one frame (or null, to drain) and writes every packet the encoder has ready.

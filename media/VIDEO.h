@@ -17,8 +17,9 @@ enum class VIDEOKind {
     webm,  // VP9 and Opus (the sound resampled to 48000 Hz)
 };
 
-VIDEOKind VIDEOKindOf(const char *path);    // by the name's ending, without regard to case
-const char *VIDEOKindName(VIDEOKind kind);  // "H.264 and AAC" ...; "" for none
+VIDEOKind VIDEOKindOf(const char *path);      // by the name's ending, without regard to case
+const char *VIDEOKindName(VIDEOKind kind);    // "H.264 and AAC" ...; "" for none
+const char *VIDEOKindEnding(VIDEOKind kind);  // ".mp4" ...; "" for none
 
 // Opens the temporary file and the encoders for frames of width x height pixels shown
 // scale times larger, fps frames a second, and sound of soundRate mono values a

@@ -19,6 +19,9 @@ enum class PLAYERArgs { run, help, version, usage };
 extern const char PLAYERUsage[];    // the two usage lines
 extern const char PLAYERHelp[];     // what --help prints
 extern const char PLAYERVersion[];  // the release, e.g. "1.0.0"
+// The player's own key of its key table's row (0 on) as the README, the manual page and
+// --help name it ("F11", "Alt+Enter", ...); null past the last.
+const char *PLAYERKeyName(int row);
 
 // Reads the command line into options (defaults first). On usage, problem holds the
 // one line that names what is wrong.

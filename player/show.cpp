@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 #include "base/shared.h"
 #include "demo/ZORPDEMO.h"
@@ -27,8 +28,8 @@ constexpr int screenshotCopies = 999;         // zorpplay-FRAME.png, then -2 ...
 
 // The player's keys, by SDL key symbol: Return with Alt held is a fullscreen key,
 // without it a pause key. Both their presses and their releases stay from the demo.
-// Each key's name is the one the README, the manual page and --help give it; a test
-// (tests/player/documented_test.cpp) reads this table and finds it in all three.
+// Each key's name is the one the README, the manual page and --help give it
+// (PLAYERKeyName).
 enum class PlayerAction { none, fullscreen, pause, screenshot };
 struct PlayerKey {
     SDLKey symbol;
@@ -319,6 +320,11 @@ bool placeWindow(const PLAYER *options, int desktopWidth, int desktopHeight) {
 }
 
 }  // namespace
+
+const char *PLAYERKeyName(int row) {
+    if (row < 0 || row >= int(std::size(playerKeys))) return nullptr;
+    return playerKeys[row].name;
+}
 
 void PLAYERCloseShow() {
     if (DemoPresent == presentScaled) DemoPresent = SDLDPYShowIMG;

@@ -1,11 +1,11 @@
 // Every key and every form of recording is documented wherever people look for it:
-// each key of the player's table (player/show.cpp) in the README's table of zorpplay's
+// each key of the player's table (PLAYERKeyName) in the README's table of zorpplay's
 // keys, zorpplay(6)'s KEYS section and zorpplay --help; each key of the demo's table
-// (demo/ZORPDEMO.cpp) in the README's table of keys, both manual pages' KEYS sections
-// and zorpplay --help; each file ending of the recorder's table (media/VIDEO.cpp) in
-// the README's table of endings, zorpplay(6), --help and the refusal of a wrong name.
-// The tables are read from the sources, so an entry added there and nowhere else fails
-// here, naming the entry and the document that lacks it.
+// (DemoKeyByte) in the README's table of keys, both manual pages' KEYS sections and
+// zorpplay --help; each file ending of the recorder's forms (VIDEOKindEnding) in the
+// README's table of endings, zorpplay(6), --help and the refusal of a wrong name. The
+// tables are the programs' own, so an entry added there and nowhere else fails here,
+// naming the entry and the document that lacks it.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -15,17 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "demo/ZORPDEMO.h"
+#include "media/VIDEO.h"
 #include "player/PLAYER.h"
 #include "tests/support/run_program.h"
 
 namespace {
 
 using zorptest::ReadWholeFile;
-
-// The sources whose tables are read.
-const char playerKeySource[] = "player/show.cpp";
-const char demoKeySource[] = "demo/ZORPDEMO.cpp";
-const char videoSource[] = "media/VIDEO.cpp";
 
 std::string sourceFile(const std::string &path) { return ReadWholeFile(std::string(ZORP_SOURCE_DIR) + "/" + path); }
 
@@ -50,44 +47,25 @@ std::string between(const std::string &text, const std::string &start, const std
     return text.substr(from, to == std::string::npos ? std::string::npos : to - from);
 }
 
-// The rows of a C++ table, from `name[] = {` to its closing `};`.
-std::string tableIn(const std::string &source, const std::string &name) { return between(source, name, "};"); }
-
-// For each `marker` in a table, the text of the first string literal after it.
-std::vector<std::string> quotedAfter(const std::string &table, const std::string &marker) {
-    std::vector<std::string> found;
-    for (size_t at = table.find(marker); at != std::string::npos; at = table.find(marker, at + marker.size())) {
-        const size_t open = table.find('"', at);
-        const size_t close = open == std::string::npos ? open : table.find('"', open + 1);
-        if (close == std::string::npos) break;
-        found.push_back(table.substr(open + 1, close - open - 1));
-    }
-    return found;
-}
-
-// The names the player's keys are given in player/show.cpp's table.
+// The names of the player's own keys, from its table.
 std::vector<std::string> playerKeys() {
-    const std::string table = tableIn(sourceFile(playerKeySource), "playerKeys[] = {");
-    // Each row ends in the key's name: {SDLK_..., withAlt, PlayerAction::..., "name"}.
-    return quotedAfter(table, "PlayerAction::");
+    std::vector<std::string> names;
+    for (int row = 0; PLAYERKeyName(row) != nullptr; row++) names.push_back(PLAYERKeyName(row));
+    return names;
 }
 
-// The demo's keys in demo/ZORPDEMO.cpp's table, by the names the documents give them:
-// a character as itself, the two others by name.
+// The demo's keys, from its table, by the names the documents give them: a character as
+// itself, the two others by name.
 std::vector<std::string> demoKeys() {
-    const std::map<std::string, std::string> spelled = {{"27", "Escape"}, {"' '", "Space"}};
-    const std::string table = tableIn(sourceFile(demoKeySource), "keyTable[] = {");
+    const std::map<int, std::string> spelled = {{27, "Escape"}, {' ', "Space"}};
     std::vector<std::string> names;
-    // Each row begins with the key's byte: {'q', KeyEffect::..., speed} or {27, ...}.
-    const std::string marker = "KeyEffect::";
-    for (size_t at = table.find(marker); at != std::string::npos; at = table.find(marker, at + marker.size())) {
-        const size_t open = table.rfind('{', at);
-        const std::string key = trimmed(table.substr(open + 1, table.find(',', open) - open - 1));
+    for (int row = 0; DemoKeyByte(row) != -1; row++) {
+        const int key = DemoKeyByte(row);
         const auto name = spelled.find(key);
         if (name != spelled.end())
             names.push_back(name->second);
-        else if (key.size() == 3 && std::isgraph(static_cast<unsigned char>(key[1])))
-            names.push_back(key.substr(1, 1));
+        else if (std::isgraph(key))
+            names.push_back(std::string(1, char(key)));
         else
             ADD_FAILURE() << "the demo's key " << key
                           << " has no name in tests/player/documented_test.cpp: add it to `spelled` in demoKeys()";
@@ -154,7 +132,7 @@ struct Document {
 
 void expectEveryKeyIn(const std::vector<std::string> &keys, const std::string &table,
                       const std::vector<Document> &documents) {
-    ASSERT_FALSE(keys.empty()) << "no key found in " << table << "'s table: the test no longer reads its rows";
+    ASSERT_FALSE(keys.empty()) << "no key found in " << table;
     for (const Document &document : documents) {
         ASSERT_FALSE(document.keys.empty()) << "no key found in " << document.name;
         for (const std::string &key : keys)
@@ -169,7 +147,7 @@ void expectEveryKeyIn(const std::vector<std::string> &keys, const std::string &t
 
 TEST(DocumentedKeys, EveryPlayerKeyIsInTheReadmeTheManualPageAndHelp) {
     expectEveryKeyIn(
-        playerKeys(), "player/show.cpp",
+        playerKeys(), "the player's key table (player/show.cpp)",
         {
             {"README.md's table \"Key | Effect in `zorpplay`\"", readmeTable("| Key | Effect in `zorpplay` |")},
             {"package/zorpplay.6.in's KEYS section", manualPageKeys("package/zorpplay.6.in")},
@@ -177,7 +155,7 @@ TEST(DocumentedKeys, EveryPlayerKeyIsInTheReadmeTheManualPageAndHelp) {
 }
 
 TEST(DocumentedKeys, EveryDemoKeyIsInTheReadmeBothManualPagesAndHelp) {
-    expectEveryKeyIn(demoKeys(), demoKeySource,
+    expectEveryKeyIn(demoKeys(), "the demo's key table (demo/ZORPDEMO.cpp)",
                      {
                          {"README.md's table \"Key | Effect\"", readmeTable("| Key | Effect |")},
                          {"package/zorpdemo.6.in's KEYS section", manualPageKeys("package/zorpdemo.6.in")},
@@ -185,17 +163,17 @@ TEST(DocumentedKeys, EveryDemoKeyIsInTheReadmeBothManualPagesAndHelp) {
                      });
 }
 
-// The file endings of the recorder's forms, from media/VIDEO.cpp's table of recipes.
+// The file endings of the recorder's forms, every kind after none.
 std::vector<std::string> recordingEndings() {
-    const std::string table = tableIn(sourceFile(videoSource), "recipes[] = {");
-    // Each row begins with the kind and its ending: {VIDEOKind::mp4, ".mp4", ...}.
-    return quotedAfter(table, "VIDEOKind::");
+    std::vector<std::string> endings;
+    for (int kind = int(VIDEOKind::none) + 1; *VIDEOKindEnding(VIDEOKind(kind)) != '\0'; kind++)
+        endings.push_back(VIDEOKindEnding(VIDEOKind(kind)));
+    return endings;
 }
 
 TEST(DocumentedRecordings, EveryEndingIsInTheReadmeTheManualPageHelpAndTheRefusal) {
     const std::vector<std::string> endings = recordingEndings();
-    ASSERT_FALSE(endings.empty()) << "no ending found in " << videoSource
-                                  << "'s table: the test no longer reads its rows";
+    ASSERT_FALSE(endings.empty()) << "no form of recording has an ending";
     const std::set<std::string> readme = readmeTable("| Ending | Video | Sound | For |");
     const std::string manualPage = sourceFile("package/zorpplay.6.in");
     // A name with no form's ending is refused with a line that names every ending.
@@ -204,7 +182,8 @@ TEST(DocumentedRecordings, EveryEndingIsInTheReadmeTheManualPageHelpAndTheRefusa
     ASSERT_TRUE(refusal.ended);
     ASSERT_EQ(refusal.status, 2) << refusal.err;
     for (const std::string &ending : endings) {
-        const std::string missing = "the ending " + ending + " of " + videoSource + " is missing from ";
+        const std::string missing =
+            "the ending " + ending + " of the recorder's forms (media/VIDEO.cpp) is missing from ";
         EXPECT_EQ(readme.count("`" + ending + "`"), 1u) << missing << "README.md's table \"Ending | Video | ...\"";
         EXPECT_NE(manualPage.find("\n.B " + ending + "\n"), std::string::npos)
             << missing << "package/zorpplay.6.in (a .TP entry \".B " << ending << "\")";
